@@ -1,0 +1,362 @@
+// kelm: compiler of GRAFCET charts into synchronous boolean automata.
+// The driver owns the objects of a run and calls the stages one after the other.
+#include "kelm.h"
+
+#include "formspp.h"
+#include "g_time.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <list>
+#include <vector>
+
+int simul_mode = 0;
+int noarrange_mode = 0;
+int no_interpreted_parallelism_check_mode = 0;
+int optimisation_mode = 0;
+int step_mode = 0;
+int equ_mode = 0;
+int sc_mode = 0;
+int tev_mode = 0;
+int lustre_mode = 0;
+int esterel_mode = 0;
+int blif_mode = 0;
+int vm_mode = 0;
+int internal_mode = 0;
+int c_mode = 0;
+int ino_mode = 0;
+int vhdl_mode = 0;
+int altera_mode = 0;
+int doc_mode = 0;
+
+const char* const kelm_version = "5.5.6";
+
+// Stages not built yet: each reports success and writes nothing.
+namespace {
+String Bdd_version() { return "4.8"; }
+String Bddexpression_version() { return "25.3"; }
+} // namespace
+
+void reset_mode_flags()
+{
+    for (int* flag : {&simul_mode, &explain_mode, &show_mode, &noarrange_mode,
+                      &no_interpreted_parallelism_check_mode, &optimisation_mode, &step_mode, &equ_mode,
+                      &sc_mode, &tev_mode, &lustre_mode, &esterel_mode, &blif_mode, &vm_mode, &internal_mode,
+                      &c_mode, &ino_mode, &vhdl_mode, &altera_mode, &doc_mode})
+        *flag = 0;
+}
+
+String chart_base_name(const String& argument)
+{
+    int p = find(argument, ".gt");
+    return p < 0 ? argument : my_before(argument, p);
+}
+
+void kelm_report(const String& text)
+{
+    fl_show_Smessages(text);
+    std::cerr << text << std::endl;
+}
+
+void kelm_fail(const String& text)
+{
+    kelm_report(text);
+    std::exit(1);
+}
+
+namespace {
+
+struct option_entry {
+    const char* text;
+    int* flag;
+    int value;
+};
+
+const option_entry option_table[] = {
+    {"-simul", &simul_mode, 1},
+    {"-explain", &explain_mode, 1},
+    {"-show", &show_mode, 1},
+    {"-noarrange", &noarrange_mode, 1},
+    {"-noipcheck", &no_interpreted_parallelism_check_mode, 1},
+    {"-O0", &optimisation_mode, 0},
+    {"-O1", &optimisation_mode, 1},
+    {"-O2", &optimisation_mode, 2},
+    {"-step", &step_mode, 1},
+    {"-equational", &equ_mode, 1},
+    {"-sc", &sc_mode, 1},
+    {"-tev", &tev_mode, 1},
+    {"-lustre", &lustre_mode, 1},
+    {"-esterel", &esterel_mode, 1},
+    {"-blif", &blif_mode, 1},
+    {"-vm", &vm_mode, 1},
+    {"-intern", &internal_mode, 1},
+    {"-c", &c_mode, 1},
+    {"-ino", &ino_mode, 1},
+    {"-vhdl", &vhdl_mode, 1},
+    {"-altera", &altera_mode, 1},
+    {"-doc", &doc_mode, 1},
+};
+
+// Sets the flag of one option; 0 when the argument is no option.
+int apply_option(const String& argument)
+{
+    for (const option_entry& option : option_table) {
+        if (argument == option.text) {
+            *option.flag = option.value;
+            if (option.flag == &altera_mode)
+                vhdl_mode = 1;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void print_help()
+{
+    const String banner = String("        auteur Lomar, version ") + kelm_version + ", Bddexpression version " +
+                          Bddexpression_version() + ", BDD version " + Bdd_version();
+    const std::vector<String> lines = {
+        "",
+        "        KELM: compilateur GRAFCET vers SC",
+        banner,
+        "",
+        "   syntaxe:",
+        "",
+        "         kelm <nom_fichier> [-simul]",
+        "                            [-equational]",
+        "                            [-show] [-explain] [-noarrange] [-noipcheck] [-step] [-0x]",
+        "                            [-sc] [-tev] [-lustre] [-esterel]",
+        "                            [-blif] [-vm] [-vhdl] [-altera] [-c] [-ino]",
+        "",
+        "         OU kelm -v",
+        "",
+        "         OU kelm -h",
+        "",
+        "   options:",
+        "",
+        "      -h : cette aide",
+        "",
+        "      -v : version du compilateur",
+        "",
+        "      -simul : genere les equations boolennes de changement d'etat",
+        "               (voir aussi Tev) pour le simulateur pw3",
+        "",
+        "      -explain : explicite dans le fichier log",
+        "           le parsing du fichier gt,",
+        "           le deroulement de l'algorithme PFI",
+        "",
+        "      -show : montre l'evolution de la compilation (console)",
+        "",
+        "      -noarrange : desactive le reordonnancement des variables BDD",
+        "                   avant generation ",
+        "",
+        "      -noipcheck : desactive la verification d'absence de parallelisme interprete",
+        "      -Ox : niveau d'optimisation du code genere",
+        "            (x=0: sans, x=2: meilleur)",
+        "",
+        "      -step : traverse un seul niveau de transitions a la fois",
+        "",
+        "      -equational : compile via le mode equationnel (par defaut recherche des situations accessibles)",
+        "",
+        "      -tev : genere un fichier ba d'equations booleennes pour l'analyseur TEV",
+        "",
+        "      -sc : genere un fichier sc causal d'equations booleennes",
+        "            pour reintegrer la chaine de compilation Esterel",
+        "",
+        "      -lustre : genere un noeud LUSTRE de comportement equivalent",
+        "",
+        "      -esterel : genere un module ESTEREL de comportement equivalent",
+        "",
+        "      -vm : genere un module Vemo ",
+        "",
+        "      -blif : genere un fichier au format blif",
+        "",
+        "      -vhdl : genere un fichier d'equations booleennes au format vhdl",
+        "",
+        "         -altera : generation vhdl specifique a la famille Altera",
+        "",
+        "      -doc : genere un fichier de documentation",
+        "",
+        "      -c : genere l'automate en langage c",
+        "           un fichier d'entete .h est aussi genere",
+        "",
+        "      -ino : genere un fichier ino pour l'environnement arduino",
+        "",
+    };
+    for (const String& line : lines)
+        std::cout << line << std::endl;
+}
+
+void print_version()
+{
+    std::cout << "kelm : compilateur grafcet vers sc. version " << kelm_version << ", Bddexpression version "
+              << Bddexpression_version() << ", BDD version " << Bdd_version() << std::endl;
+}
+
+// Target files of a run: each is opened (truncated) just before its writer and
+// closed after it. A file that cannot be created is reported and makes the run
+// end with status 1 once the other targets are written.
+class target_files {
+public:
+    explicit target_files(const String& base) : base(base) {}
+
+    template <class Writer> void write(const String& extension, Writer writer)
+    {
+        std::ofstream out(base + extension);
+        if (!out) {
+            cannot_write(base + extension);
+            return;
+        }
+        writer(out);
+        out.close();
+        if (out.fail())
+            cannot_write(base + extension);
+    }
+
+    template <class Writer> void write_pair(const String& ext1, const String& ext2, Writer writer)
+    {
+        std::ofstream out1(base + ext1);
+        std::ofstream out2(base + ext2);
+        if (!out1)
+            cannot_write(base + ext1);
+        if (!out2)
+            cannot_write(base + ext2);
+        if (!out1 || !out2)
+            return;
+        writer(out1, out2);
+    }
+
+    void cannot_write(const String& name)
+    {
+        kelm_report("ERROR: cannot write " + name);
+        failed = 1;
+    }
+
+    int failed = 0;
+
+private:
+    String base;
+};
+
+int some_output_requested()
+{
+    return sc_mode || tev_mode || lustre_mode || esterel_mode || blif_mode || vm_mode || internal_mode ||
+           simul_mode || c_mode || ino_mode || vhdl_mode || doc_mode;
+}
+
+// Calls the writers of the requested targets in the fixed order of a run.
+void generate_outputs(target_files& files)
+{
+    if (!some_output_requested()) {
+        kelm_report("Warning: no outputs required : only generation of .log file ...");
+        return;
+    }
+    if (show_mode)
+        std::cout << "GENERATION" << std::endl;
+    auto nothing = [](std::ostream&) {};
+    if (sc_mode) {
+        if (equ_mode)
+            fl_show_Smessages("SC generation is incompatible with the equationnal compilation mode");
+        else
+            files.write(".sc", nothing);
+    }
+    if (tev_mode)
+        files.write(".ba", nothing);
+    if (esterel_mode)
+        files.write(".strl", nothing);
+    if (lustre_mode)
+        files.write(".lus", nothing);
+    if (blif_mode)
+        files.write(".blif", nothing);
+    if (vm_mode)
+        files.write(".vm", nothing);
+    if (internal_mode && !equ_mode)
+        files.write(".fba", nothing);
+    if (c_mode)
+        files.write_pair(".c", ".h", [](std::ostream&, std::ostream&) {});
+    if (ino_mode)
+        files.write(".ino", nothing);
+    if (vhdl_mode)
+        files.write(".vhd", nothing);
+    if (doc_mode)
+        files.write(".doc", nothing);
+}
+
+} // namespace
+
+void run_compilation(const String& base)
+{
+    if (optimisation_mode == 0)
+        noarrange_mode = 1;
+
+    g_chrono chrono;
+    chrono.Go();
+
+    std::ifstream chart_file(base + ".gt");
+    std::fstream log(base + ".log", std::ios::out | std::ios::trunc);
+    target_files files(base);
+    if (!log)
+        files.cannot_write(base + ".log");
+    if (!chart_file)
+        kelm_fail("file " + base + ".gt" + " not found !\n    --> break compilation processing ...");
+
+    if (show_mode)
+        std::cout << "PARSING" << std::endl;
+
+    if (show_mode)
+        std::cout << "PARSING OK" << std::endl;
+
+    if (equ_mode) {
+        std::cerr << "EQU_MODE demande" << std::endl;
+        if (explain_mode)
+            log << std::endl << "EFFECTIVE COMPILATION:" << std::endl;
+    } else {
+        std::cerr << "RECHERCHE PAR ETAT ACCESSIBLES demande" << std::endl;
+    }
+    generate_outputs(files);
+
+    double seconds = chrono.Stop() / 1000.0;
+    log << std::endl << "CPU computing time: " << seconds << " secondes" << std::endl;
+    log.close();
+    if (log.fail())
+        files.cannot_write(base + ".log");
+
+    if (doc_mode) {
+        std::ofstream doc(base + ".doc", std::ios::app);
+        doc << "Temps CPU de compilation: " << seconds << " secondes" << std::endl << std::endl;
+        if (!doc)
+            files.cannot_write(base + ".doc");
+    }
+    std::exit(files.failed ? 1 : 0);
+}
+
+int main(int argc, char** argv)
+{
+    reset_mode_flags();
+    if (argc < 2) {
+        if (!kelm_display_available()) {
+            std::cerr << "kelm: no display available; give a chart name (kelm -h)" << std::endl;
+            std::exit(1);
+        }
+        std::cerr << "kelm: the window is not built yet; give a chart name (kelm -h)" << std::endl;
+        std::exit(1);
+    }
+    const String first = argv[1];
+    if (first == "-h") {
+        print_help();
+        std::exit(0);
+    }
+    if (first == "-v") {
+        print_version();
+        std::exit(0);
+    }
+    for (int i = 2; i < argc; ++i) {
+        if (!apply_option(argv[i])) {
+            std::cerr << "`" << argv[i] << "' option inconnue: tapez kelm -h pour en connaitre la liste" << std::endl
+                      << std::endl;
+            std::exit(1);
+        }
+    }
+    run_compilation(chart_base_name(first));
+}

@@ -1,0 +1,173 @@
+// The command line of kelm, run as a process in a scratch folder.
+#include "kelm_test_util.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelm_test;
+
+namespace {
+
+const std::string door_chart = read_file(source_path("examples/door.gt"));
+
+std::vector<std::string> user_files(const scratch_dir& dir)
+{
+    return list_files(dir.path());
+}
+
+} // namespace
+
+TEST(CommandLine, HelpIsWrittenLineForLine)
+{
+    scratch_dir dir;
+    run_result r = run_kelm(dir.path(), {"-h"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, read_file(source_path("tests/golden/driver/help.txt")));
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(user_files(dir).empty());
+}
+
+TEST(CommandLine, VersionLine)
+{
+    scratch_dir dir;
+    run_result r = run_kelm(dir.path(), {"-v"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "kelm : compilateur grafcet vers sc. version 5.5.6, Bddexpression version 25.3, BDD version 4.8\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(CommandLine, UnknownOptionStopsBeforeAnyFile)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string bad;
+    } cases[] = {
+        {{"door.gt", "-sc", "-x"}, "-x"},
+        {{"door", "-h"}, "-h"},
+        {{"door", "-v"}, "-v"},
+        {{"door", "-SC"}, "-SC"},
+        {{"door", "-O3"}, "-O3"},
+        {{"missing", "-explain", "sc"}, "sc"},
+    };
+    for (const Case& c : cases) {
+        scratch_dir dir;
+        write_file(dir.file("door.gt"), door_chart);
+        run_result r = run_kelm(dir.path(), c.args);
+        EXPECT_EQ(r.status, 1) << c.bad;
+        EXPECT_EQ(r.out, "") << c.bad;
+        EXPECT_EQ(r.err, "`" + c.bad + "' option inconnue: tapez kelm -h pour en connaitre la liste\n\n");
+        EXPECT_EQ(user_files(dir), std::vector<std::string>{"door.gt"}) << c.bad;
+    }
+}
+
+TEST(CommandLine, MissingChartLeavesAnEmptyLog)
+{
+    struct Case {
+        std::string argument;
+        std::string base;
+    } cases[] = {{"chart", "chart"}, {"chart.gt", "chart"}, {"-sc", "-sc"}, {"a.gt.b", "a"}};
+    for (const Case& c : cases) {
+        scratch_dir dir;
+        run_result r = run_kelm(dir.path(), {c.argument, "-sc"});
+        EXPECT_EQ(r.status, 1) << c.argument;
+        EXPECT_EQ(r.err, "file " + c.base + ".gt not found !\n    --> break compilation processing ...\n");
+        EXPECT_EQ(user_files(dir), std::vector<std::string>{c.base + ".log"}) << c.argument;
+        EXPECT_EQ(read_file(dir.file(c.base + ".log")), "");
+    }
+}
+
+TEST(CommandLine, BaseNameCutsAtTheFirstGt)
+{
+    struct Case {
+        std::string argument;
+        std::string chart;
+        std::string log;
+    } cases[] = {
+        {"door", "door.gt", "door.log"},
+        {"door.gt", "door.gt", "door.log"},
+        {"a.gt.b", "a.gt", "a.log"},
+    };
+    for (const Case& c : cases) {
+        scratch_dir dir;
+        write_file(dir.file(c.chart), door_chart);
+        run_result r = run_kelm(dir.path(), {c.argument});
+        EXPECT_EQ(r.status, 0) << c.argument << "\n" << r.err;
+        EXPECT_EQ(user_files(dir), (std::vector<std::string>{c.chart, c.log})) << c.argument;
+    }
+}
+
+TEST(CommandLine, RunWithoutTargetsWritesOnlyTheLog)
+{
+    scratch_dir dir;
+    write_file(dir.file("door.gt"), door_chart);
+    run_result r = run_kelm(dir.path(), {"door.gt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("Warning: no outputs required : only generation of .log file ...\n"), std::string::npos);
+    EXPECT_EQ(user_files(dir), (std::vector<std::string>{"door.gt", "door.log"}));
+    std::string log = mask_cpu_time(read_file(dir.file("door.log")));
+    const std::string tail = "\nCPU computing time: <t> secondes\n";
+    ASSERT_GE(log.size(), tail.size());
+    EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
+}
+
+TEST(CommandLine, EquationalModeRefusesScAndWritesNoDump)
+{
+    struct Case {
+        std::vector<std::string> args;
+    } cases[] = {{{"door.gt", "-sc", "-equational"}}, {{"door.gt", "-intern", "-equational"}}};
+    for (const Case& c : cases) {
+        scratch_dir dir;
+        write_file(dir.file("door.gt"), door_chart);
+        run_result r = run_kelm(dir.path(), c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("EQU_MODE demande\n"), std::string::npos);
+        EXPECT_EQ(r.err.find("no outputs required"), std::string::npos);
+        EXPECT_EQ(r.err.find("SC generation"), std::string::npos) << "box only, not standard error";
+        EXPECT_EQ(user_files(dir), (std::vector<std::string>{"door.gt", "door.log"}));
+    }
+}
+
+TEST(CommandLine, ProgressLinesUnderShow)
+{
+    scratch_dir dir;
+    write_file(dir.file("door.gt"), door_chart);
+    run_result r = run_kelm(dir.path(), {"door", "-show", "-doc"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("PARSING\nPARSING OK\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("GENERATION\n"), std::string::npos);
+}
+
+TEST(CommandLine, DocumentationEndsWithTheCpuTime)
+{
+    scratch_dir dir;
+    write_file(dir.file("door.gt"), door_chart);
+    run_result r = run_kelm(dir.path(), {"door", "-doc"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string doc = mask_cpu_time(read_file(dir.file("door.doc")));
+    const std::string tail = "Temps CPU de compilation: <t> secondes\n\n";
+    ASSERT_GE(doc.size(), tail.size());
+    EXPECT_EQ(doc.substr(doc.size() - tail.size()), tail);
+}
+
+TEST(CommandLine, UnwritableTargetIsReportedAndTheOthersAreWritten)
+{
+    scratch_dir dir;
+    write_file(dir.file("door.gt"), door_chart);
+    // A folder in place of the file makes its creation fail.
+    ASSERT_EQ(system(("mkdir '" + dir.file("door.lus") + "'").c_str()), 0);
+    run_result r = run_kelm(dir.path(), {"door", "-lustre", "-tev", "-vm"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ERROR: cannot write door.lus\n"), std::string::npos) << r.err;
+    EXPECT_TRUE(file_exists(dir.file("door.ba")));
+    EXPECT_TRUE(file_exists(dir.file("door.vm")));
+    EXPECT_NE(mask_cpu_time(read_file(dir.file("door.log"))).find("CPU computing time: <t> secondes"),
+              std::string::npos);
+}
+
+TEST(CommandLine, NoArgumentWithoutDisplayRefusesTheWindow)
+{
+    scratch_dir dir;
+    run_result r = run_kelm(dir.path(), {});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kelm: no display available; give a chart name (kelm -h)\n");
+    EXPECT_TRUE(user_files(dir).empty());
+}
