@@ -64,6 +64,7 @@ public:
 
 private:
     friend class bddpp_manager;
+    friend class bdd;
 
     bddpp_manager* manager;
     int64_t signature;
