@@ -99,6 +99,7 @@ public:
 
     bddpp_manager* manager_ref() const { return manager; }
     int link_type() const { return link; }
+    int bdd_link_type() const { return link; }
     bdd_node* node() const { return node_ptr; }
     // Global id of the node, -1 for an empty handle.
     long global_id() const;
