@@ -1,0 +1,428 @@
+// The BDD engine of kelm: reduced ordered binary decision diagrams with
+// complemented else edges, held by a manager with named variables.
+//
+// A function is a pair (link, node): link +1 is normal, -1 the complement.
+// The single constant node stands for 1 under link +1 and for 0 under -1.
+// Every function is held through a `bdd` handle, which counts a reference on
+// its node; nodes whose count falls to 0 stay in the unique table until the
+// next Bdd_gc. Node global ids are printed by the writers, so every operation
+// creates its nodes in one fixed order.
+//
+// Messages go to standard error; internal inconsistencies end the process
+// with status 1.
+#ifndef KELM_BDDPP_H
+#define KELM_BDDPP_H
+
+#include "Stringpp.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+class bddpp_manager;
+class bdd;
+class Tdd;
+
+// A sum of products (a list of cubes), or any ordered list of functions.
+using bdd_list = std::vector<bdd>;
+
+// One node of a diagram. Only the engine changes its fields; other code reads
+// them through the accessors (writers print global ids, for instance).
+class bdd_node {
+public:
+    bdd_node();
+    bdd_node(bddpp_manager* manager, long global_id, long var_id, int refs, int else_link, bdd_node* then_node,
+             bdd_node* else_node);
+    ~bdd_node();
+    bdd_node(const bdd_node&) = delete;
+    bdd_node& operator=(const bdd_node&) = delete;
+
+    bool operator==(const bdd_node& other) const;
+    bool operator!=(const bdd_node& other) const;
+
+    bddpp_manager* get_manager() const { return manager; }
+    int64_t get_signature() const { return signature; }
+    // -1 for the constant node.
+    long get_var_id() const { return var_id; }
+    // Ids of the variables read at and below this node, in increasing order.
+    const std::vector<long>& get_support() const { return support; }
+    long get_local_id() const { return local_id; }
+    long get_global_id() const { return global_id; }
+    int get_mark() const { return mark; }
+    int get_refs() const { return refs; }
+    int get_else_link() const { return else_link; }
+    bdd_node* get_then_node() const { return then_node; }
+    bdd_node* get_else_node() const { return else_node; }
+    bool is_constant() const { return var_id == -1; }
+
+    // Structural check of the diagram below this node: children present and
+    // deeper in the order, signature not negative.
+    int is_correct() const;
+
+private:
+    friend class bddpp_manager;
+    friend class bdd;
+
+    bddpp_manager* manager;
+    int64_t signature;
+    long var_id;
+    std::vector<long> support;
+    long local_id;
+    long global_id;
+    int mark;
+    int refs;
+    int else_link;
+    bdd_node* then_node;
+    bdd_node* else_node;
+};
+
+// The 64-bit signature of a node: variable id in bits 41 and up, then child's
+// global id in bits 21-40, else child's in bits 1-20, bit 0 set for a normal
+// else edge. Fields overlap once global ids reach 2^20; the unique table is
+// keyed by the full tuple instead, and the signature only serves the
+// statistics and the correctness check. var_id -1 or -3 gives var_id itself.
+int64_t bdd_node_signature(long var_id, int else_link, const bdd_node* then_node, const bdd_node* else_node);
+
+// Handle on a function of one manager; copying counts a reference.
+class bdd {
+public:
+    bdd();
+    explicit bdd(bddpp_manager* manager);
+    bdd(bddpp_manager* manager, int link, bdd_node* node);
+    bdd(const bdd& other);
+    bdd& operator=(const bdd& other);
+    ~bdd();
+
+    bddpp_manager* manager_ref() const { return manager; }
+    int link_type() const { return link; }
+    int bdd_link_type() const { return link; }
+    bdd_node* node() const { return node_ptr; }
+    // Global id of the node, -1 for an empty handle.
+    long global_id() const;
+    // Equality of (manager, link, node): equality of functions within a manager.
+    bool operator==(const bdd& other) const;
+    bool operator!=(const bdd& other) const;
+
+    // VHDL name of the node's signal: ["not "] signal "(" global_id ")".
+    String vhdl_node_name(const String& signal) const;
+
+private:
+    bddpp_manager* manager;
+    int link;
+    bdd_node* node_ptr;
+};
+
+// "adr manager= ..., link type =..., adr node= ..., node signature: ..."
+std::ostream& operator<<(std::ostream& out, const bdd& f);
+
+// Version of the engine ("4.8").
+String Bdd_version();
+
+// f of manager src rebuilt in manager dst over the variables of the same
+// names; a name missing in dst is appended to dst's order.
+bdd Bdd_isomorphe_by_name(bddpp_manager* dst, bddpp_manager* src, const bdd& f);
+
+// Ternary decision tree (then, else and don't-care children) from which the
+// prime implicants are collected. Not shared: its size is 3^(variables).
+class Tdd {
+public:
+    Tdd(bddpp_manager* manager, const bdd& f);
+    ~Tdd();
+    Tdd(const Tdd&) = delete;
+    Tdd& operator=(const Tdd&) = delete;
+
+    // Adds to list the implicants found below this tree under cube.
+    void Bdd_implicants_loc(const bdd& cube, bdd_list& list) const;
+    // Debugging dump ("if ", "else if !", "dont care").
+    void Print_bdd_structure(std::ostream& out, int indent) const;
+
+    bddpp_manager* manager;
+    bdd top;
+    Tdd* then_child;
+    Tdd* else_child;
+    Tdd* dont_care_child;
+};
+
+class bddpp_manager {
+public:
+    bddpp_manager();
+    // A fresh manager with the variables (names and order) of other, no other node.
+    explicit bddpp_manager(bddpp_manager* other);
+    ~bddpp_manager();
+    bddpp_manager(const bddpp_manager&) = delete;
+    bddpp_manager& operator=(const bddpp_manager&) = delete;
+
+    // ---- Variables (index = position in the order, 0 at the top; id = creation number)
+    int Nb_vars() const { return nb_vars; }
+    // Allocated length of the per-variable arrays (16, doubled when full).
+    int Capacity() const { return capacity; }
+    int Gc_calls() const { return gc_calls; }
+    // Number of entries of the unique table.
+    long Map_size() const;
+
+    bdd_node* New_node_var_last(const String& name);
+    bdd_node* New_node_var_before(long index, const String& name);
+    bdd_node* New_node_var_after(long index, const String& name);
+    bdd New_var_last(const String& name);
+    bdd New_var_before(long index, const String& name);
+    bdd New_var_after(long index, const String& name);
+    bdd New_var_before(const bdd& v, const String& name);
+    bdd New_var_after(const bdd& v, const String& name);
+
+    bdd Bdd_var_by_id(long id);
+    bdd Bdd_var_by_index(long index);
+    bdd Bdd_var_by_name(const String& name);
+    long Id_var_by_name(const String& name) const;
+    long Index_var_by_name(const String& name) const;
+    long Bdd_if_id(const bdd& f) const;
+    long Bdd_if_index(const bdd& f) const;
+    long Id_var_by_bdd(const bdd& f) const;
+    long Index_var_by_bdd(const bdd& f) const;
+    // Position of a node's variable: -1 for the constant, -3 without manager.
+    long Bdd_node_index(const bdd_node* node) const;
+    // Positive literal of f's top variable.
+    bdd Bdd_if(const bdd& f);
+    String Name_var_by_id(long id) const;
+    String Name_var_by_index(long index) const;
+    String Name_var_by_bdd(const bdd& f) const;
+
+    void Change_name_by_id(long id, const String& name);
+    void Change_name_by_index(long index, const String& name);
+    void Rename_var(const String& new_name, const String& old_name);
+    void Replace_char_in_all_names(char c, char d);
+    void No_begin_underscore_name();
+
+    // ---- Constants and connectives
+    bdd Bdd_one();
+    bdd Bdd_zero();
+    bdd_node* Bdd_node_one() const { return one_node; }
+    bdd Bdd_not(const bdd& f);
+    bdd Bdd_and(const bdd& f, const bdd& g);
+    bdd Bdd_or(const bdd& f, const bdd& g);
+    bdd Bdd_ite(const bdd& f, const bdd& g, const bdd& h);
+    // f is the variable at index under link (index -1: the constant node).
+    bdd Bdd_ite(int link, long index, const bdd& g, const bdd& h);
+    // The recursive apply on (a, x) and (b, y), without a table of computed
+    // results; link receives the link of the returned node.
+    bdd_node* Bdd_and(int a, bdd_node* x, int b, bdd_node* y, int& link);
+    bdd_node* Bdd_or(int a, bdd_node* x, int b, bdd_node* y, int& link);
+
+    // Cofactors of the top variable; a constant ends the process.
+    bdd Bdd_then(const bdd& f);
+    bdd Bdd_else(const bdd& f);
+
+    int Bdd_is_var(const bdd& f) const;
+    int Bdd_is_negvar(const bdd& f) const;
+    int Bdd_is_tautology(const bdd& f) const;
+    int Bdd_is_tautology(const bdd& f, int v) const;
+    int Bdd_is_one_tautologic(const bdd& f) const;
+    int Bdd_is_zero_tautologic(const bdd& f) const;
+
+    // ---- Unique table
+    // Node of the variable at index with children (a, T) and (b, E); link is
+    // multiplied by the link under which the caller must hold the result.
+    bdd_node* Find_or_create_bdd_node(long index, int a, int b, bdd_node* T, bdd_node* E, int& link);
+    void Map_integrate(bdd_node* node);
+    void Map_suppress(bdd_node* node);
+
+    // ---- Memory, statistics, walks
+    void Bdd_gc();
+    // 2 plus the number of nodes created so far; collection does not lower it.
+    int Bdd_total_size() const { return next_global_id; }
+    void Bdd_stats(std::ostream& out);
+    void Bdd_var_reorder();
+    String Bdd_version() const;
+
+    void Bdd_clear_marks(bdd_node* node);
+    void Bdd_clear_marks(const bdd& f);
+    void Bdd_global_clear_marks();
+    long Bdd_incremental_id(bdd_node* node, long first);
+    long Bdd_node_size(bdd_node* node);
+    long Bdd_size(const bdd& f);
+    int Bdd_is_correct(const bdd& f);
+
+    bdd Bdd_dup(const bdd& f);
+    void Bdd_free(const bdd& f);
+
+    // ---- Derived connectives and tests
+    bdd Bdd_xor(const bdd& f, const bdd& g);
+    bdd Bdd_xnor(const bdd& f, const bdd& g);
+    bdd Bdd_eq(const bdd& f, const bdd& g);
+    bdd Bdd_nand(const bdd& f, const bdd& g);
+    bdd Bdd_nor(const bdd& f, const bdd& g);
+    bdd Bdd_implication(const bdd& f, const bdd& g);
+    int Bdd_equiv(const bdd& f, const bdd& g);
+    int Bdd_imply(const bdd& f, const bdd& g);
+    int Bdds_excl(const bdd& f, const bdd& g);
+    int Bdds_exclude(const bdd& f, const bdd& g);
+    int Bdd_is_cube(const bdd& f);
+
+    // ---- Dependencies (from the nodes' cached supports)
+    int Bdd_node_depends_on(const bdd_node* fnode, const bdd_node* vnode) const;
+    int Bdd_depends_on(const bdd& f, const bdd& v) const;
+    int Variable_awaited(const bdd& f, long index) const;
+    std::set<long> set_of_id_depend_on(const bdd& f) const;
+    std::set<long> set_of_index_depend_on(const bdd& f) const;
+    // out[0 .. Nb_vars()-1]: 1 where f reads the variable of that index.
+    void Present_variables(const bdd& f, int* out) const;
+    int exists_common_variables(const bdd& f, const bdd& g) const;
+
+    // ---- Restriction, quantification, simplification
+    bdd Bdd_cube_reduce(const bdd& f, const bdd& cube);
+    bdd Bdd_exist(const bdd& f, const bdd& v);
+    bdd Bdd_forall(const bdd& f, const bdd& v);
+    bdd Bdd_reduce(const bdd& f, const bdd& c);
+    // values: literal array (1, 0, or 2 for a free variable), by index.
+    bdd Bdd_eval(const bdd& f, const int* values);
+    // f enlarged as far as it stays disjoint from c.
+    bdd Bdd_simplify(const bdd& f, const bdd& c);
+    bdd Bdd_simplify2(const bdd& f, const bdd& c);
+    bdd Bdd_simplify3(const bdd& f, const bdd& c);
+
+    // ---- Assignments and literal arrays (one int per variable index)
+    int Bdd_OneSat(bdd_node* node, int link, int* values);
+    bdd Bdd_satisfy(const bdd& f);
+    bdd Literals_to_bdd(const int* values);
+    void Bdd_to_literals(const bdd& f, int* values);
+    void Bdd_node_to_literals(int link, bdd_node* node, int* values);
+
+    // ---- Implicants and covers
+    void Bdd_prime_implicants(const bdd& f, bdd_list& out);
+    void Bdd_essential_implicants(const bdd& f, bdd_list& essential, bdd_list& others);
+    // Cover of f at level 0 (disjoint paths), 1 (expanded paths), 2 (primes),
+    // 3 (fixed table of four-variable covers, else level 2).
+    void Bdd_sop(const bdd& f, bdd_list& out, int level);
+    void Bdd_sop_0(const bdd& f, bdd_list& out);
+    void Bdd_sop_1(const bdd& f, bdd_list& out);
+    void Bdd_sop_2(const bdd& f, bdd_list& out);
+    void Bdd_sop_2plus(const bdd& f, bdd_list& out);
+    // Obsolete form: copies the cover into out (which must be large enough).
+    void Bdd_sop(const bdd& f, bdd* out, int level);
+    // The covers of level 3, as texts such as "~b c, ~b d, a c" over a, b, c, d
+    // (the variables of indices 0 to 3), in table order.
+    static int Bdd_sop_table_size();
+    static String Bdd_sop_table_entry(int entry);
+
+    // ---- Renaming and translation
+    // new_index[i]: index of the variable replacing the one at index i.
+    bdd Bdd_replace_vars(const bdd& f, const long* new_index);
+    bdd Bdd_compose(const bdd& f, const bdd& v, const bdd& g);
+    bdd Bdd_keep_first_variables(const bdd& f, long n);
+    bdd Bdd_one_implicant(const bdd& f);
+    bdd Minterm(long i, int n, const bdd* vars);
+    long Id_function_by_bdd(const bdd& f, int n, const bdd* vars);
+    bdd Bdd_function_by_id(long t, int n, const bdd* vars);
+    void Truth_table(const bdd& f, int n, const bdd* vars, char* out);
+    void Bdd_truth_table(const bdd& f, int n, const bdd* vars, bdd* out);
+    int Variable_true_awaited(const bdd& f, long index);
+    int Variable_false_awaited(const bdd& f, long index);
+    int Bdd_eval_for_literal(const bdd& f, const int* values) const;
+    bdd Bdd_swap_vars(const bdd& f, const bdd& x, const bdd& y);
+
+    // ---- Boolean expressions (text over the variable names)
+    // prio receives the priority written as "< value >" in front (0 when
+    // none); error receives 0, or 1 for a refused text (syntax, priority value,
+    // "/" or unbalanced parentheses), or 2 for an exhausted parser stack. Any
+    // failure returns 0. A name that is no variable of the manager reads as 0;
+    // Parse_unknown_names() then lists it.
+    bdd Parse_expression(const String& text, int* prio, int* error);
+    // The same, refusing a priority mark.
+    bdd Parse_expression(const String& text, int* error);
+    // Names met by the last Parse_expression that are no variable of this
+    // manager, each once, in the order of their first occurrence.
+    const std::vector<String>& Parse_unknown_names() const { return unknown_names; }
+
+    // ---- Printing (operator texts are inserted verbatim)
+    String Print_product_to_String_pref_suff(const String& and_op, const String& not_op, const String& not_close,
+                                             const bdd& f, const String& prefix, const String& suffix);
+    String Print_product_to_String(const String& and_op, const String& not_op, const String& not_close,
+                                   const bdd& f);
+    void Print_product(const String& and_op, const String& not_op, const String& not_close, std::ostream& out,
+                       const bdd& f);
+    void Print_product_pref_suff(const String& and_op, const String& not_op, const String& not_close,
+                                 std::ostream& out, const bdd& f, const String& prefix, const String& suffix);
+    String Print_sop_to_String_pref_suff(const String& or_op, const String& and_op, const String& not_op,
+                                         const String& not_close, const bdd& f, const String& prefix,
+                                         const String& suffix, int level);
+    String Print_sop_to_String(const String& or_op, const String& and_op, const String& not_op,
+                               const String& not_close, const bdd& f, int level);
+    void Print_sop(const String& or_op, const String& and_op, const String& not_op, const String& not_close,
+                   std::ostream& out, const bdd& f, int level);
+    void Print_sop_pref_suff(const String& or_op, const String& and_op, const String& not_op,
+                             const String& not_close, std::ostream& out, const bdd& f, const String& prefix,
+                             const String& suffix, int level);
+    // "tick" for 1, "not tick" for 0, else " or ", " and ", "not ".
+    String Print_sop_to_ESTEREL_String(const bdd& f, int level);
+    // "'0'", "'1'", or the cover as "(p1) or (p2)" with " and ", "not ".
+    String Print_sop_to_VHDL_String(const bdd& f, int level);
+
+    // Node-by-node equation lists: each node not yet marked is marked and
+    // printed once, children first; the caller clears the marks beforehand
+    // and writes the final assignment of the root itself.
+    void Print_node_for_eval(const String& or_op, const String& and_op, const String& not_op,
+                             const String& not_close, const String& var_prefix, const String& var_suffix,
+                             const String& zero, const String& end, const String& array, std::ostream& out,
+                             bdd_node* node);
+    void Print_node_for_eval_VHDL(const String& signal, std::ostream& out, bdd_node* node);
+    void Print_node_for_eval_BLIF(const String& prefix, const String& suffix, const String& net,
+                                  std::ostream& out, bdd_node* node);
+    void Print_node_for_eval_VHDL_input(const String& prefix, const String& suffix, const String& signal,
+                                        std::ostream& out, const String& name);
+    void Print_node_for_eval_VHDL_reset_input(const String& signal, std::ostream& out, const String& name);
+
+    // Structure dumps for debugging and internal-error reports.
+    void Print_bdd_structure(std::ostream& out, const bdd& f);
+    void Print_bdd_structure_loc(std::ostream& out, long n, bdd_node* node);
+    void Print_bdd_global_structure_loc(std::ostream& out, long n, const bdd_node* node) const;
+
+private:
+    friend class bdd_node;
+    friend bdd Bdd_isomorphe_by_name(bddpp_manager* dst, bddpp_manager* src, const bdd& f);
+
+    // Full key of the unique table: (variable id, then id, else id, normal
+    // else edge). In lexicographic order it sorts exactly as the signatures
+    // do while ids fit their fields, and it never collides.
+    struct node_key {
+        long var_id;
+        long then_id;
+        long else_id;
+        int normal;
+        bool operator<(const node_key& o) const;
+        bool operator==(const node_key& o) const;
+    };
+    struct node_key_hash {
+        size_t operator()(const node_key& k) const;
+    };
+    // Hashed for the lookups of node creation; the walks that print or
+    // collect take the nodes in key order (nodes_in_key_order).
+    using node_table = std::unordered_map<node_key, bdd_node*, node_key_hash>;
+    static node_key key_of(const bdd_node* node);
+    std::vector<bdd_node*> nodes_in_key_order() const;
+
+    void grow_arrays();
+    bdd_node* new_variable_node(long id);
+    [[noreturn]] void and_or_internal_error(const char* header, int a, bdd_node* x, int b, bdd_node* y, int lr,
+                                            bdd_node* r);
+    std::pair<int, bdd_node*> cube_reduce_rec(int link, bdd_node* node, const int* values);
+    std::pair<int, bdd_node*> replace_rec(int link, bdd_node* node, const long* new_index);
+
+    int nb_vars;
+    int capacity;
+    int next_global_id;
+    std::vector<String> names;
+    std::vector<bdd_node*> var_nodes;
+    std::vector<int> id_to_index;
+    std::vector<int> index_to_id;
+    std::vector<bdd_node*> assoc_nodes;
+    std::unique_ptr<node_table> node_map;
+    std::map<String, long> name_map;
+    int gc_calls;
+    bdd_node* one_node;
+    std::vector<String> unknown_names;
+};
+
+#endif

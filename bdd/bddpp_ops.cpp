@@ -1,0 +1,582 @@
+// Operations built on the kernel: derived connectives, dependency queries,
+// restriction and quantification, don't-care simplification, satisfying
+// assignments and literal arrays, renaming and translation between managers.
+#include "bddpp.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+
+using std::endl;
+
+// ---------------------------------------------------------------- derived connectives
+
+bdd bddpp_manager::Bdd_xor(const bdd& f, const bdd& g)
+{
+    const bdd ng = Bdd_not(g);
+    const bdd f_ng = Bdd_and(f, ng);
+    const bdd nf = Bdd_not(f);
+    const bdd nf_g = Bdd_and(nf, g);
+    return Bdd_or(f_ng, nf_g);
+}
+
+bdd bddpp_manager::Bdd_xnor(const bdd& f, const bdd& g)
+{
+    return Bdd_not(Bdd_xor(f, g));
+}
+
+bdd bddpp_manager::Bdd_eq(const bdd& f, const bdd& g)
+{
+    return Bdd_xnor(f, g);
+}
+
+bdd bddpp_manager::Bdd_nand(const bdd& f, const bdd& g)
+{
+    return Bdd_not(Bdd_and(f, g));
+}
+
+bdd bddpp_manager::Bdd_nor(const bdd& f, const bdd& g)
+{
+    return Bdd_not(Bdd_or(f, g));
+}
+
+bdd bddpp_manager::Bdd_implication(const bdd& f, const bdd& g)
+{
+    const bdd nf = Bdd_not(f);
+    return Bdd_or(nf, g);
+}
+
+int bddpp_manager::Bdd_equiv(const bdd& f, const bdd& g)
+{
+    return Bdd_is_one_tautologic(Bdd_xnor(f, g));
+}
+
+int bddpp_manager::Bdd_imply(const bdd& f, const bdd& g)
+{
+    return Bdd_is_one_tautologic(Bdd_implication(f, g));
+}
+
+int bddpp_manager::Bdds_excl(const bdd& f, const bdd& g)
+{
+    return Bdd_is_zero_tautologic(Bdd_and(f, g));
+}
+
+int bddpp_manager::Bdds_exclude(const bdd& f, const bdd& g)
+{
+    return Bdds_excl(f, g);
+}
+
+int bddpp_manager::Bdd_is_cube(const bdd& f)
+{
+    if (!f.node())
+        return 0;
+    if (f.node() == one_node)
+        return 1;
+    const bdd t = Bdd_then(f);
+    const bdd e = Bdd_else(f);
+    if (Bdd_is_zero_tautologic(t) && Bdd_is_cube(e))
+        return 1;
+    return Bdd_is_zero_tautologic(e) && Bdd_is_cube(t);
+}
+
+// ---------------------------------------------------------------- dependencies
+
+int bddpp_manager::Bdd_node_depends_on(const bdd_node* fnode, const bdd_node* vnode) const
+{
+    if (!fnode || !vnode || fnode->manager != this || vnode->manager != this) {
+        std::cerr << "Error in bddpp_manager::Bdd_node_depends_on():  bad Bdd manager or bdd(s) not initialized!"
+                  << endl;
+        return 0;
+    }
+    if (vnode->var_id == fnode->var_id)
+        return 1;
+    return std::binary_search(fnode->support.begin(), fnode->support.end(), vnode->var_id);
+}
+
+int bddpp_manager::Bdd_depends_on(const bdd& f, const bdd& v) const
+{
+    if (f.manager_ref() != this || v.manager_ref() != this)
+        return Bdd_node_depends_on(nullptr, nullptr);
+    return Bdd_node_depends_on(f.node(), v.node());
+}
+
+int bddpp_manager::Variable_awaited(const bdd& f, long index) const
+{
+    if (index < 0 || index >= nb_vars || !f.node())
+        return 0;
+    const std::vector<long>& s = f.node()->support;
+    return std::binary_search(s.begin(), s.end(), static_cast<long>(index_to_id[index]));
+}
+
+std::set<long> bddpp_manager::set_of_id_depend_on(const bdd& f) const
+{
+    if (f.manager_ref() != this) {
+        std::cerr << "Warning: call  bddpp_manager::set_of_id_depend_on() with a bad manager" << endl;
+        std::cerr << "Awaited: " << static_cast<const void*>(this)
+                  << " found: " << static_cast<const void*>(f.manager_ref()) << endl;
+        exit(1);
+    }
+    if (!f.node())
+        return {};
+    return std::set<long>(f.node()->support.begin(), f.node()->support.end());
+}
+
+std::set<long> bddpp_manager::set_of_index_depend_on(const bdd& f) const
+{
+    std::set<long> indices;
+    for (long id : set_of_id_depend_on(f))
+        indices.insert(id_to_index[id]);
+    return indices;
+}
+
+void bddpp_manager::Present_variables(const bdd& f, int* out) const
+{
+    std::fill(out, out + nb_vars, 0);
+    if (!f.node())
+        return;
+    for (long id : f.node()->support)
+        out[id_to_index[id]] = 1;
+}
+
+int bddpp_manager::exists_common_variables(const bdd& f, const bdd& g) const
+{
+    if (!f.node() || !g.node())
+        return 0;
+    const std::vector<long>& a = f.node()->support;
+    const std::vector<long>& b = g.node()->support;
+    auto i = a.begin();
+    auto j = b.begin();
+    while (i != a.end() && j != b.end()) {
+        if (*i == *j)
+            return 1;
+        if (*i < *j)
+            ++i;
+        else
+            ++j;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- restriction and quantification
+
+std::pair<int, bdd_node*> bddpp_manager::cube_reduce_rec(int link, bdd_node* node, const int* values)
+{
+    if (node->var_id == -1)
+        return {link, node};
+    const long index = Bdd_node_index(node);
+    if (values[index] == 1)
+        return cube_reduce_rec(link, node->then_node, values);
+    if (values[index] == 0)
+        return cube_reduce_rec(link * node->else_link, node->else_node, values);
+    const std::pair<int, bdd_node*> t = cube_reduce_rec(link, node->then_node, values);
+    const std::pair<int, bdd_node*> e = cube_reduce_rec(link * node->else_link, node->else_node, values);
+    if (t == e)
+        return t;
+    int l = 1;
+    bdd_node* n = Find_or_create_bdd_node(index, t.first, e.first, t.second, e.second, l);
+    return {l, n};
+}
+
+bdd bddpp_manager::Bdd_cube_reduce(const bdd& f, const bdd& cube)
+{
+    if (!f.node()) {
+        std::cerr << "Error in Bdd_cube_reduce(): bdd has a Null pointer!" << endl;
+        exit(1);
+    }
+    if (f.node() == one_node)
+        return f;
+    if (!cube.node()) {
+        std::cerr << "Error in Bdd_cube_reduce(): assertion has a Null pointer!" << endl;
+        exit(1);
+    }
+    if (cube.node() == one_node)
+        return f;
+    std::vector<int> values(nb_vars);
+    Bdd_node_to_literals(cube.link_type(), cube.node(), values.data());
+    const std::pair<int, bdd_node*> r = cube_reduce_rec(f.link_type(), f.node(), values.data());
+    return bdd(this, r.first, r.second);
+}
+
+bdd bddpp_manager::Bdd_exist(const bdd& f, const bdd& v)
+{
+    if (!(Bdd_is_var(v) || Bdd_is_negvar(v)) || !Bdd_depends_on(f, v))
+        return f;
+    const bdd on = Bdd_cube_reduce(f, v);
+    const bdd nv = Bdd_not(v);
+    const bdd off = Bdd_cube_reduce(f, nv);
+    return Bdd_or(on, off);
+}
+
+bdd bddpp_manager::Bdd_forall(const bdd& f, const bdd& v)
+{
+    if (!(Bdd_is_var(v) || Bdd_is_negvar(v)) || !Bdd_depends_on(f, v))
+        return f;
+    const bdd on = Bdd_cube_reduce(f, v);
+    const bdd nv = Bdd_not(v);
+    const bdd off = Bdd_cube_reduce(f, nv);
+    return Bdd_and(on, off);
+}
+
+bdd bddpp_manager::Bdd_reduce(const bdd& f, const bdd& c)
+{
+    if (!exists_common_variables(f, c))
+        return f;
+    if (Bdd_is_cube(c))
+        return Bdd_cube_reduce(f, c);
+    // Conjunction of the restrictions of f on the disjoint path cubes of c.
+    bdd r = Bdd_one();
+    bdd rest = c;
+    while (!Bdd_is_zero_tautologic(rest)) {
+        const bdd m = Bdd_satisfy(rest);
+        if (!Bdd_is_cube(m)) {
+            std::cerr << "ERROR about !!!" << endl;
+            Print_bdd_structure(std::cerr, m);
+            exit(1);
+        }
+        const bdd fm = Bdd_cube_reduce(f, m);
+        r = Bdd_and(r, fm);
+        const bdd nm = Bdd_not(m);
+        rest = Bdd_and(rest, nm);
+    }
+    return r;
+}
+
+bdd bddpp_manager::Bdd_eval(const bdd& f, const int* values)
+{
+    bdd r = f;
+    for (long i = 0; i < nb_vars; i++) {
+        if (values[i] == 1) {
+            const bdd v = Bdd_var_by_index(i);
+            r = Bdd_cube_reduce(r, v);
+        } else if (values[i] == 0) {
+            const bdd nv = Bdd_not(Bdd_var_by_index(i));
+            r = Bdd_cube_reduce(r, nv);
+        }
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------- simplification
+
+bdd bddpp_manager::Bdd_simplify(const bdd& f, const bdd& c)
+{
+    if (!f.node() || f.node() == one_node)
+        return f;
+    bdd r = f;
+    const std::vector<long> ids = f.node()->support;
+    for (long id : ids) {
+        const bdd v = Bdd_var_by_id(id);
+        const bdd e = Bdd_exist(r, v);
+        if (Bdds_excl(e, c))
+            r = e;
+    }
+    return r;
+}
+
+bdd bddpp_manager::Bdd_simplify2(const bdd& f, const bdd&)
+{
+    return f;
+}
+
+bdd bddpp_manager::Bdd_simplify3(const bdd& f, const bdd& c)
+{
+    if (!f.node() || f.node() == one_node)
+        return f;
+    bdd_list primes;
+    Bdd_prime_implicants(f, primes);
+    bdd r = Bdd_zero();
+    for (bdd p : primes) {
+        const std::vector<long> ids = p.node()->support;
+        for (long id : ids) {
+            const bdd v = Bdd_var_by_id(id);
+            const bdd e = Bdd_exist(p, v);
+            if (Bdds_excl(e, c))
+                p = e;
+        }
+        r = Bdd_or(r, p);
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------- assignments and literals
+
+int bddpp_manager::Bdd_OneSat(bdd_node* node, int link, int* values)
+{
+    if (!node) {
+        std::cerr << "ERROR: call bddpp_manager::Bdd_OneSat() with null reference" << endl;
+        exit(1);
+    }
+    if (node->var_id == -1)
+        return link == 1;
+    const long index = Bdd_node_index(node);
+    values[index] = 1;
+    if (Bdd_OneSat(node->then_node, link, values))
+        return 1;
+    values[index] = 0;
+    return Bdd_OneSat(node->else_node, link * node->else_link, values);
+}
+
+bdd bddpp_manager::Bdd_satisfy(const bdd& f)
+{
+    std::vector<int> values(nb_vars, 2);
+    Bdd_OneSat(f.node(), f.link_type(), values.data());
+    return Literals_to_bdd(values.data());
+}
+
+bdd bddpp_manager::Literals_to_bdd(const int* values)
+{
+    bdd r = Bdd_one();
+    for (long i = 0; i < nb_vars; i++) {
+        if (values[i] == 1) {
+            const bdd v = Bdd_var_by_index(i);
+            r = Bdd_and(r, v);
+        } else if (values[i] == 0) {
+            const bdd nv = Bdd_not(Bdd_var_by_index(i));
+            r = Bdd_and(r, nv);
+        }
+    }
+    return r;
+}
+
+void bddpp_manager::Bdd_to_literals(const bdd& f, int* values)
+{
+    Bdd_node_to_literals(f.link_type(), f.node(), values);
+}
+
+void bddpp_manager::Bdd_node_to_literals(int link, bdd_node* node, int* values)
+{
+    std::fill(values, values + nb_vars, 2);
+    if (!node) {
+        std::cerr << "Warning: bddpp_manager::Bdd_node_to_literals() call with a NULL bdd node !" << endl;
+        return;
+    }
+    if (node == one_node) {
+        if (link == 1) {
+            std::cerr << "ERROR in  bddpp_manager::Bdd_node_to_literals() :" << endl;
+            std::cerr << "constant 1 is not a literal ..." << endl;
+            exit(1);
+        }
+        return;
+    }
+    while (node != one_node) {
+        const long index = Bdd_node_index(node);
+        if (node->then_node == one_node && node->else_node == one_node) {
+            values[index] = link == 1 ? 1 : 0;
+            return;
+        }
+        if (node->then_node == one_node) {
+            if (link != -1)
+                std::cerr << "Warning 1: Bddpp_manager::Bdd_node_to_literals() not used with a cube ..." << endl;
+            values[index] = 0;
+            link = link * node->else_link;
+            node = node->else_node;
+            continue;
+        }
+        if (node->else_node != one_node)
+            std::cerr << "Warning 2: Bddpp_manager::Bdd_node_to_literals() not used with a cube ..." << endl;
+        else if (link * node->else_link != -1)
+            std::cerr << "Warning 3: Bddpp_manager::Bdd_node_to_literals() not used with a cube ..." << endl;
+        values[index] = 1;
+        node = node->then_node;
+    }
+}
+
+// ---------------------------------------------------------------- renaming and translation
+
+bdd bddpp_manager::Bdd_replace_vars(const bdd& f, const long* new_index)
+{
+    if (!f.node() || f.node() == one_node)
+        return f;
+    const long i = Bdd_if_index(f);
+    const bdd v = Bdd_var_by_index(new_index[i]);
+    const bdd t = Bdd_replace_vars(Bdd_then(f), new_index);
+    const bdd e = Bdd_replace_vars(Bdd_else(f), new_index);
+    return Bdd_ite(v, t, e);
+}
+
+// (link, node) of the translation of a node of src into dst.
+static std::pair<int, bdd_node*> translate_by_name(bddpp_manager* dst, bddpp_manager* src, bdd_node* node)
+{
+    if (node == src->Bdd_node_one())
+        return {1, dst->Bdd_node_one()};
+    const String name = src->Name_var_by_id(node->get_var_id());
+    bdd_node* v = dst->New_node_var_last(name);
+    const std::pair<int, bdd_node*> t = translate_by_name(dst, src, node->get_then_node());
+    std::pair<int, bdd_node*> e = translate_by_name(dst, src, node->get_else_node());
+    e.first *= node->get_else_link();
+    const long iv = dst->Bdd_node_index(v);
+    bdd_node* one = dst->Bdd_node_one();
+    if (t.second != one && e.second != one && iv < dst->Bdd_node_index(t.second) &&
+        iv < dst->Bdd_node_index(e.second)) {
+        int link = 1;
+        bdd_node* n = dst->Find_or_create_bdd_node(iv, t.first, e.first, t.second, e.second, link);
+        return {link, n};
+    }
+    const bdd vf(dst, 1, v);
+    const bdd tf(dst, t.first, t.second);
+    const bdd ef(dst, e.first, e.second);
+    const bdd on = dst->Bdd_and(vf, tf);
+    const bdd nv = dst->Bdd_not(vf);
+    const bdd off = dst->Bdd_and(nv, ef);
+    const bdd r = dst->Bdd_or(on, off);
+    return {r.link_type(), r.node()};
+}
+
+bdd Bdd_isomorphe_by_name(bddpp_manager* dst, bddpp_manager* src, const bdd& f)
+{
+    if (!dst || !src || !f.node()) {
+        std::cerr << "ERROR: Bad call of Bdd_isomorphe_by_name() !" << endl;
+        return bdd();
+    }
+    const std::pair<int, bdd_node*> r = translate_by_name(dst, src, f.node());
+    return bdd(dst, f.link_type() * r.first, r.second);
+}
+
+bdd bddpp_manager::Bdd_compose(const bdd& f, const bdd& v, const bdd& g)
+{
+    if (!Bdd_is_var(v)) {
+        std::cerr << "Warning in bddpp_manager::Bdd_compose(): second parametre is not a variable!" << endl;
+        return Bdd_zero();
+    }
+    if (!f.node() || f.node() == one_node)
+        return f;
+    const bdd top = Bdd_if(f);
+    const bdd t = Bdd_compose(Bdd_then(f), v, g);
+    const bdd e = Bdd_compose(Bdd_else(f), v, g);
+    if (top == v)
+        return Bdd_ite(g, t, e);
+    return Bdd_ite(top, t, e);
+}
+
+bdd bddpp_manager::Bdd_keep_first_variables(const bdd& f, long n)
+{
+    if (!f.node() || f.node() == one_node)
+        return f;
+    if (Bdd_if_index(f) >= n)
+        return Bdd_one();
+    const bdd top = Bdd_if(f);
+    const bdd t = Bdd_keep_first_variables(Bdd_then(f), n);
+    const bdd e = Bdd_keep_first_variables(Bdd_else(f), n);
+    return Bdd_ite(top, t, e);
+}
+
+bdd bddpp_manager::Bdd_one_implicant(const bdd& f)
+{
+    if (!f.node() || f.node() == one_node || Bdd_is_var(f) || Bdd_is_negvar(f))
+        return f;
+    const bdd x = Bdd_if(f);
+    const bdd t = Bdd_then(f);
+    const bdd e = Bdd_else(f);
+    if (Bdd_is_one_tautologic(t))
+        return x;
+    if (Bdd_is_one_tautologic(e))
+        return Bdd_not(x);
+    const bool take_then = Bdd_is_zero_tautologic(e) ||
+                           (!Bdd_is_zero_tautologic(t) && t.node()->support.size() <= e.node()->support.size());
+    const bdd literal = take_then ? x : Bdd_not(x);
+    const bdd rest = Bdd_one_implicant(take_then ? t : e);
+    return Bdd_and(literal, rest);
+}
+
+bdd bddpp_manager::Minterm(long i, int n, const bdd* vars)
+{
+    if (i < 0)
+        return Bdd_zero();
+    bdd r = Bdd_one();
+    for (int k = 0; k < n; k++) {
+        const bdd literal = ((i >> k) & 1) ? vars[k] : Bdd_not(vars[k]);
+        r = Bdd_and(r, literal);
+    }
+    return r;
+}
+
+long bddpp_manager::Id_function_by_bdd(const bdd& f, int n, const bdd* vars)
+{
+    if (n < 0 || n > 5) {
+        std::cerr << "In bddpp_manager::Id_function_by_bdd(): number of variables (" << n << ") too big! avorted ..."
+                  << endl;
+        return 0;
+    }
+    long t = 0;
+    for (long i = 0; i < (1L << n); i++) {
+        const bdd m = Minterm(i, n, vars);
+        if (Bdd_imply(m, f))
+            t |= 1L << i;
+    }
+    return t;
+}
+
+bdd bddpp_manager::Bdd_function_by_id(long t, int n, const bdd* vars)
+{
+    bdd r = Bdd_zero();
+    for (long i = 0; i < (1L << n) && i < 64; i++) {
+        if ((t >> i) & 1) {
+            const bdd m = Minterm(i, n, vars);
+            r = Bdd_or(r, m);
+        }
+    }
+    return r;
+}
+
+void bddpp_manager::Truth_table(const bdd& f, int n, const bdd* vars, char* out)
+{
+    for (long i = 0; i < (1L << n); i++) {
+        const bdd m = Minterm(i, n, vars);
+        const bdd r = Bdd_cube_reduce(f, m);
+        out[i] = Bdd_is_one_tautologic(r) ? '1' : Bdd_is_zero_tautologic(r) ? '0' : '?';
+    }
+}
+
+void bddpp_manager::Bdd_truth_table(const bdd& f, int n, const bdd* vars, bdd* out)
+{
+    for (long i = 0; i < (1L << n); i++) {
+        const bdd m = Minterm(i, n, vars);
+        out[i] = Bdd_cube_reduce(f, m);
+    }
+}
+
+int bddpp_manager::Variable_true_awaited(const bdd& f, long index)
+{
+    if (!Variable_awaited(f, index))
+        return 0;
+    const bdd v = Bdd_var_by_index(index);
+    return !Bdd_is_zero_tautologic(Bdd_cube_reduce(f, v));
+}
+
+int bddpp_manager::Variable_false_awaited(const bdd& f, long index)
+{
+    if (!Variable_awaited(f, index))
+        return 0;
+    const bdd nv = Bdd_not(Bdd_var_by_index(index));
+    return !Bdd_is_zero_tautologic(Bdd_cube_reduce(f, nv));
+}
+
+static int eval_for_literal(const bddpp_manager* m, int link, const bdd_node* node, const int* values)
+{
+    if (node && node->get_var_id() == -1)
+        return link == 1 ? 1 : 0;
+    const long index = m->Bdd_node_index(node);
+    if (index < 0 || index >= m->Nb_vars()) {
+        std::cerr << "error in bddpp_manager::Bdd_eval(): unknown bdd type ..." << endl;
+        return 2;
+    }
+    const int value = values[index];
+    const int t = value == 0 ? 2 : eval_for_literal(m, link, node->get_then_node(), values);
+    if (value == 1)
+        return t;
+    const int e = eval_for_literal(m, link * node->get_else_link(), node->get_else_node(), values);
+    if (value == 0)
+        return e;
+    return t == e ? t : 2;
+}
+
+int bddpp_manager::Bdd_eval_for_literal(const bdd& f, const int* values) const
+{
+    return eval_for_literal(this, f.link_type(), f.node(), values);
+}
+
+bdd bddpp_manager::Bdd_swap_vars(const bdd&, const bdd&, const bdd&)
+{
+    std::cerr << "bddpp_manager::Bdd_swap_vars(bdd f) A FAIRE" << endl;
+    return Bdd_zero();
+}

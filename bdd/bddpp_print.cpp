@@ -1,0 +1,322 @@
+// Printing of functions for the target writers (products, sums of products,
+// node-by-node equation lists) and the structure dumps used for debugging.
+#include "bddpp.h"
+
+#include <iostream>
+#include <sstream>
+
+using std::endl;
+
+static void Chars(char c, long n, std::ostream& out)
+{
+    for (long i = 0; i < n; i++)
+        out << c;
+}
+
+// ---------------------------------------------------------------- products and covers
+
+String bddpp_manager::Print_product_to_String_pref_suff(const String& and_op, const String& not_op,
+                                                        const String& not_close, const bdd& f,
+                                                        const String& prefix, const String& suffix)
+{
+    if (Bdd_is_zero_tautologic(f))
+        return "0";
+    if (Bdd_is_one_tautologic(f))
+        return "1";
+    std::vector<int> values(nb_vars);
+    Bdd_to_literals(f, values.data());
+    String text;
+    bool first = true;
+    for (long i = 0; i < nb_vars; i++) {
+        if (values[i] == 2)
+            continue;
+        if (!first)
+            text += and_op;
+        first = false;
+        if (values[i] == 0)
+            text += not_op;
+        text += prefix + Name_var_by_index(i) + suffix;
+        if (values[i] == 0)
+            text += not_close;
+    }
+    return text;
+}
+
+String bddpp_manager::Print_product_to_String(const String& and_op, const String& not_op, const String& not_close,
+                                              const bdd& f)
+{
+    return Print_product_to_String_pref_suff(and_op, not_op, not_close, f, "", "");
+}
+
+void bddpp_manager::Print_product(const String& and_op, const String& not_op, const String& not_close,
+                                  std::ostream& out, const bdd& f)
+{
+    out << Print_product_to_String_pref_suff(and_op, not_op, not_close, f, "", "");
+}
+
+void bddpp_manager::Print_product_pref_suff(const String& and_op, const String& not_op, const String& not_close,
+                                            std::ostream& out, const bdd& f, const String& prefix,
+                                            const String& suffix)
+{
+    out << Print_product_to_String_pref_suff(and_op, not_op, not_close, f, prefix, suffix);
+}
+
+String bddpp_manager::Print_sop_to_String_pref_suff(const String& or_op, const String& and_op, const String& not_op,
+                                                    const String& not_close, const bdd& f, const String& prefix,
+                                                    const String& suffix, int level)
+{
+    bdd_list cover;
+    Bdd_sop(f, cover, level);
+    if (cover.empty())
+        return "0";
+    String text;
+    for (size_t i = 0; i < cover.size(); i++) {
+        if (i > 0)
+            text += or_op;
+        text += Print_product_to_String_pref_suff(and_op, not_op, not_close, cover[i], prefix, suffix);
+    }
+    return text;
+}
+
+String bddpp_manager::Print_sop_to_String(const String& or_op, const String& and_op, const String& not_op,
+                                          const String& not_close, const bdd& f, int level)
+{
+    return Print_sop_to_String_pref_suff(or_op, and_op, not_op, not_close, f, "", "", level);
+}
+
+void bddpp_manager::Print_sop(const String& or_op, const String& and_op, const String& not_op,
+                              const String& not_close, std::ostream& out, const bdd& f, int level)
+{
+    out << Print_sop_to_String_pref_suff(or_op, and_op, not_op, not_close, f, "", "", level);
+}
+
+void bddpp_manager::Print_sop_pref_suff(const String& or_op, const String& and_op, const String& not_op,
+                                        const String& not_close, std::ostream& out, const bdd& f,
+                                        const String& prefix, const String& suffix, int level)
+{
+    out << Print_sop_to_String_pref_suff(or_op, and_op, not_op, not_close, f, prefix, suffix, level);
+}
+
+String bddpp_manager::Print_sop_to_ESTEREL_String(const bdd& f, int level)
+{
+    if (Bdd_is_zero_tautologic(f))
+        return "not tick";
+    if (Bdd_is_one_tautologic(f))
+        return "tick";
+    return Print_sop_to_String(" or ", " and ", "not ", "", f, level);
+}
+
+String bddpp_manager::Print_sop_to_VHDL_String(const bdd& f, int level)
+{
+    if (Bdd_is_zero_tautologic(f))
+        return "'0'";
+    if (Bdd_is_one_tautologic(f))
+        return "'1'";
+    bdd_list cover;
+    Bdd_sop(f, cover, level);
+    String text;
+    for (size_t i = 0; i < cover.size(); i++) {
+        if (i > 0)
+            text += ") or (";
+        text += Print_product_to_String(" and ", "not ", "", cover[i]);
+    }
+    return cover.size() > 1 ? "(" + text + ")" : text;
+}
+
+// ---------------------------------------------------------------- node-by-node equation lists
+
+void bddpp_manager::Print_node_for_eval(const String& or_op, const String& and_op, const String& not_op,
+                                        const String& not_close, const String& var_prefix,
+                                        const String& var_suffix, const String& zero, const String& end,
+                                        const String& array, std::ostream& out, bdd_node* node)
+{
+    if (!node || node->mark)
+        return;
+    node->mark = 1;
+    if (node->var_id == -1) {
+        out << "   " << array << "[" << node->global_id << "]= " << not_op << zero << not_close << end << endl;
+        return;
+    }
+    const String name = var_prefix + names[node->var_id] + var_suffix;
+    if (node == var_nodes[node->var_id]) {
+        out << "  " << array << "[" << node->global_id << "]= " << name << end << endl;
+        return;
+    }
+    Print_node_for_eval(or_op, and_op, not_op, not_close, var_prefix, var_suffix, zero, end, array, out,
+                        node->then_node);
+    Print_node_for_eval(or_op, and_op, not_op, not_close, var_prefix, var_suffix, zero, end, array, out,
+                        node->else_node);
+    out << "  " << array << "[" << node->global_id << "]= " << name << and_op << array << "["
+        << node->then_node->global_id << "]" << or_op << not_op << name << not_close << and_op;
+    if (node->else_link == 1)
+        out << array << "[" << node->else_node->global_id << "]";
+    else
+        out << not_op << array << "[" << node->else_node->global_id << "]" << not_close;
+    out << end << endl;
+}
+
+void bddpp_manager::Print_node_for_eval_VHDL(const String& signal, std::ostream& out, bdd_node* node)
+{
+    if (!node || node->mark)
+        return;
+    node->mark = 1;
+    if (node->var_id == -1) {
+        out << "      " << signal << "(" << node->global_id << ") <= '1';" << endl;
+        return;
+    }
+    bdd_node* variable = var_nodes[node->var_id];
+    if (node == variable)
+        return;
+    Print_node_for_eval_VHDL(signal, out, node->then_node);
+    Print_node_for_eval_VHDL(signal, out, node->else_node);
+    out << "      " << signal << "(" << node->global_id << ") <= "
+        << "(" << signal << "(" << variable->global_id << ") and " << signal << "(" << node->then_node->global_id
+        << "))"
+        << " or "
+        << "(not " << signal << "(" << variable->global_id << ") and " << (node->else_link != 1 ? "not " : "")
+        << signal << "(" << node->else_node->global_id << ")"
+        << ")"
+        << ";" << endl;
+}
+
+void bddpp_manager::Print_node_for_eval_BLIF(const String& prefix, const String& suffix, const String& net,
+                                             std::ostream& out, bdd_node* node)
+{
+    if (!node || node->mark)
+        return;
+    node->mark = 1;
+    if (node->var_id == -1) {
+        out << ".names " << net << "_" << node->global_id << endl << "1" << endl << endl;
+        return;
+    }
+    const String name = prefix + names[node->var_id] + suffix;
+    if (node == var_nodes[node->var_id]) {
+        out << ".names " << name << " " << net << "_" << node->global_id << endl << "1 1" << endl << endl;
+        return;
+    }
+    Print_node_for_eval_BLIF(prefix, suffix, net, out, node->then_node);
+    Print_node_for_eval_BLIF(prefix, suffix, net, out, node->else_node);
+    out << ".names " << name << " " << net << "_" << node->then_node->global_id << " " << net << "_"
+        << node->else_node->global_id << " " << net << "_" << node->global_id << endl;
+    out << "11- 1" << endl;
+    out << "0-" << (node->else_link == 1 ? "1" : "0") << " 1" << endl;
+    out << endl;
+}
+
+void bddpp_manager::Print_node_for_eval_VHDL_input(const String& prefix, const String& suffix,
+                                                   const String& signal, std::ostream& out, const String& name)
+{
+    // Variable nodes sort by id in the unique table.
+    for (long id = 0; id < nb_vars; id++) {
+        bdd_node* n = var_nodes[id];
+        if (names[id] != name)
+            continue;
+        n->mark = 1;
+        out << "      " << signal << "(" << n->global_id << ") <= " << prefix << name << suffix << ";" << endl;
+    }
+}
+
+void bddpp_manager::Print_node_for_eval_VHDL_reset_input(const String& signal, std::ostream& out,
+                                                         const String& name)
+{
+    for (long id = 0; id < nb_vars; id++) {
+        const bdd_node* n = var_nodes[id];
+        if (names[id] != name)
+            continue;
+        out << "      " << signal << "(" << n->global_id << ") <= '0';" << endl;
+    }
+}
+
+String bdd::vhdl_node_name(const String& signal) const
+{
+    String text = link == -1 ? "not " : "";
+    return text + signal + "(" + std::to_string(global_id()) + ")";
+}
+
+// ---------------------------------------------------------------- structure dumps
+
+void bddpp_manager::Print_bdd_structure(std::ostream& out, const bdd& f)
+{
+    if (!f.node())
+        return;
+    Bdd_clear_marks(f.node());
+    Bdd_incremental_id(f.node(), 0);
+    Bdd_clear_marks(f.node());
+    if (f.link_type() == 1) {
+        Print_bdd_structure_loc(out, 0, f.node());
+    } else {
+        out << "not(" << endl;
+        Print_bdd_structure_loc(out, 5, f.node());
+        out << "   )" << endl;
+    }
+}
+
+void bddpp_manager::Print_bdd_structure_loc(std::ostream& out, long n, bdd_node* node)
+{
+    if (!node)
+        return;
+    if (node->mark) {
+        Chars(' ', n, out);
+        out << "already found node: " << node->local_id << endl;
+        return;
+    }
+    const long index = Bdd_node_index(node);
+    if (node->var_id == -1) {
+        Chars(' ', n, out);
+        out << "1 (node: " << node->local_id << ",index: " << index << ")" << endl;
+        return;
+    }
+    const String& name = names[node->var_id];
+    if (node == var_nodes[node->var_id]) {
+        Chars(' ', n, out);
+        out << name << " (node: " << node->local_id << ",index: " << index << ")" << endl;
+        return;
+    }
+    node->mark = 1;
+    Chars(' ', n, out);
+    out << "if " << name << " (node: " << node->local_id << ",index: " << index << ")" << endl;
+    Print_bdd_structure_loc(out, n + 2, node->then_node);
+    Chars(' ', n, out);
+    out << "else (not " << name << ")" << endl;
+    if (node->else_link == 1) {
+        Print_bdd_structure_loc(out, n + 2, node->else_node);
+    } else {
+        Chars(' ', n + 2, out);
+        out << "not(" << endl;
+        Print_bdd_structure_loc(out, n + 6, node->else_node);
+        Chars(' ', n + 2, out);
+        out << "   )" << endl;
+    }
+}
+
+void bddpp_manager::Print_bdd_global_structure_loc(std::ostream& out, long n, const bdd_node* node) const
+{
+    if (!node)
+        return;
+    const long index = Bdd_node_index(node);
+    if (node->var_id == -1) {
+        Chars(' ', n, out);
+        out << "1 (node: " << node->global_id << ",index: " << index << ")" << endl;
+        return;
+    }
+    const String& name = names[node->var_id];
+    if (node == var_nodes[node->var_id]) {
+        Chars(' ', n, out);
+        out << name << " (node: " << node->global_id << ",index: " << index << ")" << endl;
+        return;
+    }
+    Chars(' ', n, out);
+    out << "if " << name << " (node: " << node->global_id << ",index: " << index << ")" << endl;
+    Print_bdd_global_structure_loc(out, n + 2, node->then_node);
+    Chars(' ', n, out);
+    out << "else (not " << name << ")" << endl;
+    if (node->else_link == 1) {
+        Print_bdd_global_structure_loc(out, n + 2, node->else_node);
+    } else {
+        Chars(' ', n + 2, out);
+        out << "not(" << endl;
+        Print_bdd_global_structure_loc(out, n + 6, node->else_node);
+        Chars(' ', n + 2, out);
+        out << "   )" << endl;
+    }
+}
