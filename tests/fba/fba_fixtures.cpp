@@ -92,4 +92,26 @@ chart bare_chart()
     return c;
 }
 
+chart mixer_chart()
+{
+    chart c;
+    c.name = "mixer";
+    c.initial = {0};
+    c.inputs = {FSM_input(boolean, "start"), FSM_input(boolean, "full"), FSM_input(pure, "tick")};
+    c.actions = {"pump", "valve", "done", "blink"};
+    c.steps = {"0", "1", "2"};
+    c.continuous = {{1, "pump", "!full"}, {2, "valve", "1"}, {0, "blink", "tick"}};
+    c.evolutions = {
+        {{0}, {0}, "!start", {}},
+        {{0}, {1}, "start & !full", {}},
+        {{0}, {2}, "start & full", {}},
+        {{1}, {1}, "!full", {}},
+        {{1}, {2}, "full & (start | !tick)", {}},
+        {{1}, {0}, "full & !start & tick", {"done"}},
+        {{2}, {2}, "start | !tick", {}},
+        {{2}, {0}, "tick & !start", {"done"}},
+    };
+    return c;
+}
+
 } // namespace fba_test

@@ -51,6 +51,11 @@ chart door_chart();
 chart press_chart();
 // Three steps, two of them initial, no input, no action.
 chart bare_chart();
+// Three steps in a cycle with transient evolutions: start leads from 0 to 1,
+// full from 1 to 2, tick without start from 2 back to 0 emitting the impulse
+// done; pump (step 1, while not full), valve (step 2) and blink (step 0,
+// while tick) are continuous.
+chart mixer_chart();
 
 } // namespace fba_test
 
