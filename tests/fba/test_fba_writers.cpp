@@ -105,3 +105,32 @@ TEST(FbaWriters, CParametersWithoutInputsStartWithTheActions)
               std::string::npos)
         << source.str();
 }
+
+// An automaton without steps cannot come from a chart (a chart needs an
+// initial step), but its writers must still produce whole files.
+TEST(FbaWriters, EmptyAutomatonStillGivesWholeFiles)
+{
+    FBA fba("empty", {}, {}, {}, {});
+    std::ostringstream out, header;
+    out << fba;
+    testing::internal::CaptureStdout();
+    for (int level = 0; level <= 2; level++) {
+        std::list<String> impulsive;
+        fba.FBA_put(out, level);
+        fba.SC_put(out, level);
+        fba.TEV_put(out, level);
+        fba.LUSTRE_put(out, level);
+        fba.ESTEREL_put(out, level);
+        fba.VM_put(out, level);
+        fba.BLIF_put(out, level);
+        fba.VHDL_put(out, 1, level);
+        fba.c_put(out, header, level);
+        fba.ino_put_grafcet(out, level, impulsive);
+        fba.DOC_put(out, level);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.str().find("initial 1;\n"), std::string::npos);
+    EXPECT_NE(out.str().find("void empty_automaton()\n"), std::string::npos);
+    EXPECT_NE(out.str().find(".model empty\n\n\n.begin_falling\n.end_falling\n\n.begin_rising\n.end_rising\n\n\n.end\n\n"),
+              std::string::npos);
+}
