@@ -1,0 +1,164 @@
+// The finite boolean automaton of the reachable-situation compilation: one
+// one-hot state variable per step, boolean inputs and actions, and, per state
+// variable and per action, the functions into which every evolution found by
+// the compilation is folded. The automaton owns the BDD manager that holds
+// them; its writers turn it into the target notations.
+#ifndef KELM_FBA_H
+#define KELM_FBA_H
+
+#include "Stringpp.h"
+#include "bddpp.h"
+
+#include <iosfwd>
+#include <list>
+#include <set>
+#include <vector>
+
+// Kind of an input. `bool` being a keyword, the boolean kind is `boolean`.
+enum FSM_type_input : int { undefined = 0, pure = 1, boolean = 2, integer = 3 };
+
+class FSM_input {
+public:
+    FSM_input(FSM_type_input type, const String& name);
+    FSM_input(const FSM_input& other) = default;
+    FSM_input& operator=(const FSM_input& other) = default;
+
+    bool operator==(const FSM_input& other) const;
+    bool operator!=(const FSM_input& other) const;
+
+    FSM_type_input my_type() const { return type; }
+    String my_name() const { return name; }
+
+private:
+    FSM_type_input type;
+    String name;
+};
+
+// "undefined", "pure", "bool", "integer", or "??" for any other value.
+String FSM_type_word(FSM_type_input type);
+// "(" type word "," name ")".
+std::ostream& operator<<(std::ostream& out, const FSM_input& input);
+
+class FBA;
+
+// One evolution in set form: the steps active before and after it, the
+// condition under which it happens and, per action of the owner, the
+// condition under which the action is emitted within it.
+class FBA_transition {
+public:
+    FBA_transition();
+    // Copies the first get_actions_number() entries of actions.
+    FBA_transition(const FBA* owner, const std::set<int>& initial, const std::set<int>& final_steps,
+                   const bdd* actions, const bdd& cond);
+
+    const FBA* get_owner() const { return owner; }
+    const std::set<int>& get_initial() const { return initial; }
+    const std::set<int>& get_final() const { return final_steps; }
+    int get_actions_number() const { return static_cast<int>(actions.size()); }
+    // Emission condition of action j; an empty handle outside the array.
+    bdd get_action(int j) const;
+    const bdd& get_cond() const { return cond; }
+
+private:
+    const FBA* owner;
+    std::set<int> initial;
+    std::set<int> final_steps;
+    std::vector<bdd> actions;
+    bdd cond;
+};
+
+class FBA {
+public:
+    // Creates the manager and its variables: "X" + step for every state
+    // variable, then "X" + step + "next" for every one, then every input.
+    FBA(const String& name, const std::set<int>& initial_steps, const std::list<FSM_input>& inputs,
+        const std::list<String>& actions, const std::list<String>& state_variables);
+    ~FBA();
+    // The automaton owns its manager and every function in it.
+    FBA(const FBA&) = delete;
+    FBA& operator=(const FBA&) = delete;
+
+    // Folds one evolution into the forcing and emission functions.
+    void add_evolution(const FBA_transition& t);
+    // Emits action whenever step is active in the next situation and cond holds.
+    void add_post_evolution(int step, int action, const bdd& cond);
+
+    bddpp_manager* get_manager() const { return manager; }
+    const String& get_name() const { return name; }
+    int get_state_variables_number() const { return static_cast<int>(state_variables.size()); }
+    int get_inputs_number() const { return static_cast<int>(inputs.size()); }
+    int get_actions_number() const { return static_cast<int>(actions.size()); }
+    // Name of BDD variable i ("X" + step), for a state variable i.
+    String get_variable(int i) const;
+    String get_input(int k) const;
+    String get_action(int j) const;
+    // Step name of state variable i, without prefix ("?" out of range).
+    String get_state_variable(int i) const;
+    FSM_type_input get_input_type(int k) const;
+    int get_bdd_nodes_number() const;
+    int get_bdd_termes_number() const;
+    bdd termetobdd(const String& name) const;
+
+    // The functions of the automaton; the constant 0 for an index out of range.
+    bdd get_initial_state() const { return initial_state; }
+    bdd get_forcing_to_0(int i) const;
+    bdd get_forcing_to_1(int i) const;
+    bdd get_action_emission(int j) const;
+    // Next-state function written by the targets: the rising condition
+    // enlarged as far as it stays disjoint from the falling one.
+    bdd next_state_function(int i) const;
+
+    bool variable_initialy_true(int i) const;
+    bool variable_initialy_false(int i) const;
+
+    void bdd_garbage_collector();
+    void bdd_var_reorder();
+
+    // The ".fba" file: a BLIF-like listing of the raw functions.
+    void FBA_put(std::ostream& out, int level) const;
+
+    // Target writers; each writes one complete file and flushes it.
+    void SC_put(std::ostream& out, int level) const;
+    void TEV_put(std::ostream& out, int level) const;
+    void LUSTRE_put(std::ostream& out, int level) const;
+    void ESTEREL_put(std::ostream& out, int level) const;
+    void VM_put(std::ostream& out, int level) const;
+    void BLIF_put(std::ostream& out, int level) const;
+    void VHDL_put(std::ostream& out, int altera, int level) const;
+    void c_put(std::ostream& c_file, std::ostream& h_file, int level) const;
+    void ino_put_grafcet(std::ostream& out, int level, std::list<String>& impulsive_actions) const;
+    void DOC_put(std::ostream& out, int level) const;
+
+    // Net enumeration of the SC writer: appends f after its cofactors unless
+    // f is constant or already listed.
+    void enumeration_bdd(std::list<bdd>& L, const bdd& f) const;
+    // Position of the last entry of table equivalent to f; -1 for a constant
+    // or an absent function.
+    int internal_enum_numero_associee_bdd(const bdd& f, const bdd* table, int size) const;
+    // "0", "1", the variable's name, or "wire" + position ("wire?" if absent).
+    String internal_enum_nom_associee_bdd(const bdd& f, const bdd* table, int size) const;
+
+    friend std::ostream& operator<<(std::ostream& out, const FBA& fba);
+
+private:
+    // One ".names" block: the variables f reads, output, then one row of
+    // literals per cube of f's cover at level, or "0" / "1" for a constant.
+    void put_cover(std::ostream& out, const bdd& f, const String& output, int level) const;
+    bdd state_literal(int i) const;
+
+    String name;
+    bddpp_manager* manager;
+    std::vector<FSM_input> inputs;
+    std::vector<String> state_variables;
+    bdd initial_state;
+    std::vector<bdd> forcing_to_0;
+    std::vector<bdd> forcing_to_1;
+    std::vector<String> actions;
+    std::vector<bdd> action_emissions;
+};
+
+// The log dump: tables of inputs, state variables, BDD variables, actions,
+// the initial state and every function as a sum of products.
+std::ostream& operator<<(std::ostream& out, const FBA& fba);
+
+#endif

@@ -1,0 +1,114 @@
+// Hardware writers: a sequential BLIF netlist and a VHDL entity whose inputs
+// are sampled on the rising clock edge and whose outputs and state registers
+// are loaded on the falling one.
+#include "FBA.h"
+
+#include <iostream>
+
+using std::endl;
+
+void FBA::BLIF_put(std::ostream& out, int level) const
+{
+    const int n = get_state_variables_number();
+    out << ".model " << name << endl;
+    if (!inputs.empty()) {
+        out << ".inputs";
+        for (const FSM_input& x : inputs)
+            out << " " << x.my_name();
+    }
+    out << endl;
+    if (!actions.empty()) {
+        out << ".outputs";
+        for (const String& o : actions)
+            out << " " << o;
+        out << endl;
+    }
+    for (int i = 0; i < n; i++) {
+        const String& s = state_variables[i];
+        out << ".latch X" << s << "next X" << s << " " << (variable_initialy_false(i) ? "0" : "1") << endl;
+    }
+    out << endl;
+    for (int i = 0; i < n; i++) {
+        const bdd next = manager->Bdd_simplify(forcing_to_1[i], forcing_to_0[i]);
+        put_cover(out, next, "X" + state_variables[i] + "next", level);
+    }
+    out << endl;
+    for (size_t j = 0; j < actions.size(); j++)
+        put_cover(out, action_emissions[j], actions[j], level);
+    out << endl << ".end" << endl << endl;
+    out.flush();
+    std::cout << "BLIF_PUT terminated ..." << endl;
+}
+
+void FBA::VHDL_put(std::ostream& out, int altera, int level) const
+{
+    const int n = get_state_variables_number();
+    const int m = get_inputs_number();
+    const int a = get_actions_number();
+    const String type = altera ? "std_logic" : "bit";
+    const String& N = name;
+    auto V = [&](const bdd& f) -> String {
+        if (manager->Bdd_is_tautology(f))
+            return "'" + manager->Print_sop_to_String(") or (", " and ", "not ", "", f, level) + "'";
+        return "(" + manager->Print_sop_to_String(") or (", " and ", "not ", "", f, level) + ")";
+    };
+
+    out << "-- VHDL generation from " << N << endl << endl;
+    if (altera)
+        out << "LIBRARY ieee;" << endl << "USE ieee.std_logic_1164.all;" << endl;
+    out << "entity " << N << " is" << endl;
+    out << "  port(";
+    for (int k = 0; k < m; k++)
+        out << N << "_" << inputs[k].my_name() << ", ";
+    // Without outputs the port list closes on the next line: no ";" before it.
+    out << " " << N << "_reset, " << N << "_clk: in " << type << (a > 0 ? ";" : "") << endl;
+    if (a == 0) {
+        out << "     );" << endl;
+    } else {
+        out << "     ";
+        for (int j = 0; j < a; j++)
+            out << (j > 0 ? ", " : "") << N << "_" << actions[j];
+        out << ": out " << type << ");" << endl;
+    }
+    out << "end " << N << ";" << endl << endl;
+
+    out << "architecture " << N << "_a of " << N << " is" << endl;
+    if (m + n > 0) {
+        out << "signal ";
+        String separator;
+        for (const char* suffix : {"", "next"}) {
+            for (int k = 0; k < m; k++) {
+                out << separator << inputs[k].my_name() << suffix;
+                separator = ", ";
+            }
+            for (int i = 0; i < n; i++) {
+                out << separator << "X" << state_variables[i] << suffix;
+                separator = ", ";
+            }
+        }
+        out << " :" << type << ";" << endl << endl;
+    }
+    out << "begin" << endl << "-- state and output computation" << endl;
+    out << "process (" << N << "_clk," << N << "_reset)" << endl << "begin" << endl;
+    out << "  if (" << N << "_reset = '0') then " << endl;
+    for (int j = 0; j < a; j++)
+        out << "    " << N << "_" << actions[j] << " <= '0';" << endl;
+    out << endl;
+    for (int i = 0; i < n; i++)
+        out << "    X" << state_variables[i] << " <= " << (variable_initialy_false(i) ? "'0'" : "'1'") << ";" << endl;
+    out << "  elsif ( " << N << "_clk'event and " << N << "_clk='1') then " << endl;
+    for (int k = 0; k < m; k++)
+        out << "    " << inputs[k].my_name() << " <= " << N << "_" << inputs[k].my_name() << ";" << endl;
+    out << "  elsif ( " << N << "_clk'event and " << N << "_clk='0') then " << endl;
+    for (int j = 0; j < a; j++)
+        out << "    " << N << "_" << actions[j] << " <= " << V(action_emissions[j]) << ";" << endl;
+    out << endl;
+    for (int i = 0; i < n; i++)
+        out << "    X" << state_variables[i] << " <= X" << state_variables[i] << "next;" << endl;
+    out << "  end if;" << endl << "end process;" << endl << endl;
+    out << "-- future computation" << endl;
+    for (int i = 0; i < n; i++)
+        out << "  X" << state_variables[i] << "next <= " << V(next_state_function(i)) << ";" << endl << endl;
+    out << "end " << N << "_a;" << endl << endl;
+    out.flush();
+}

@@ -1,0 +1,3 @@
+extern void bare_reset_automaton();
+
+extern void bare_automaton();
