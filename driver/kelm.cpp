@@ -2,6 +2,7 @@
 // The driver owns the objects of a run and calls the stages one after the other.
 #include "kelm.h"
 
+#include "bddpp.h"
 #include "formspp.h"
 #include "g_time.h"
 
@@ -34,7 +35,6 @@ const char* const kelm_version = "5.5.6";
 
 // Stages not built yet: each reports success and writes nothing.
 namespace {
-String Bdd_version() { return "4.8"; }
 String Bddexpression_version() { return "25.3"; }
 } // namespace
 

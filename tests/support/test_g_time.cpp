@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 
 TEST(GChrono, MeasuresUserCpuTime)
@@ -13,9 +14,10 @@ TEST(GChrono, MeasuresUserCpuTime)
     EXPECT_EQ(chrono.CumulGet(), 0);
     EXPECT_EQ(g_chrono::resolution(), 1000);
     chrono.Go();
+    // Burn 120 ms of processor time, however busy the machine is.
     volatile unsigned long sink = 0;
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(120);
-    while (std::chrono::steady_clock::now() < until)
+    std::clock_t until = std::clock() + 120 * CLOCKS_PER_SEC / 1000;
+    while (std::clock() < until)
         for (int i = 0; i < 10000; ++i)
             sink = sink + static_cast<unsigned long>(i);
     int first = chrono.Stop();
