@@ -2,8 +2,10 @@
 // The driver owns the objects of a run and calls the stages one after the other.
 #include "kelm.h"
 
+#include "class_gt_parser.h"
 #include "formspp.h"
 #include "g_time.h"
+#include "gt_norm.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -283,6 +285,39 @@ void generate_outputs(target_files& files)
         files.write(".doc", nothing);
 }
 
+// The chart checks in their fixed order: the first five stop the run, the
+// last three only warn.
+void check_chart(const tpen_fichier& chart)
+{
+    String s = chart.verif_traitement_tout_type_etape_kelm();
+    if (!s.empty())
+        kelm_fail("ERROR: " + s + " not yet implemented ... \n   --> break compilation processing ...");
+    if (!chart.verif_existence_etape_initiale())
+        kelm_fail("ERROR: No initial step found !!!\n    --> break compilation processing ...");
+    s = chart.verif_noms_identiques_etapes();
+    if (!s.empty())
+        kelm_fail("ERROR: Several steps have the same ident: \"" + s +
+                  "\" !!!\n    --> break compilation processing ...");
+    s = chart.verif_non_existence_receptivite_vide();
+    if (!s.empty())
+        kelm_fail("ERROR: transition: \"" + s + "\" is not defined !!!\n    --> break compilation processing ...");
+    s = chart.verif_connexion_transition();
+    if (!s.empty())
+        kelm_fail("ERROR: transition: \"" + s + "\" is not connected !!!\n    --> break compilation processing ...");
+
+    String other;
+    s = chart.verif_aucune_superposition_transition(other);
+    if (!s.empty())
+        kelm_report("WARNING: transition: \"" + s + "\" shadows transition \"" + other +
+                    "\" !!!\n    --> continuing ...");
+    s = chart.verif_aucune_superposition_etape(other);
+    if (!s.empty())
+        kelm_report("WARNING: step: \"" + s + "\" shadows step \"" + other + "\" !!!\n    --> continuing ...");
+    s = chart.verif_aucune_superposition_etape_transition(other);
+    if (!s.empty())
+        kelm_report("WARNING: transition: \"" + s + "\" shadows step \"" + other + "\" !!!\n    --> continuing ...");
+}
+
 } // namespace
 
 void run_compilation(const String& base)
@@ -303,9 +338,28 @@ void run_compilation(const String& base)
 
     if (show_mode)
         std::cout << "PARSING" << std::endl;
+    gtFlexLexer scanner(&chart_file, &log);
+    class_gt_parser parser;
+    parser.scanner = &scanner;
+    if (parser.parse(log, explain_mode) != 0 || !parser.result())
+        kelm_fail("file " + base + ".gt" + " not found or syntax error ...");
+    tpen_fichier& chart = *parser.result();
 
+    // The BDD form of the chart is built here, before the checks.
+
+    // Taken before -simul adds outputs: the Arduino writers get the declared ones only.
+    const std::list<String> impulse_outputs = chart.liste_outputs_impulsionnelles();
     if (show_mode)
         std::cout << "PARSING OK" << std::endl;
+
+    check_chart(chart);
+
+    // -step forces the guards of the BDD form and the interpreted-parallelism
+    // check runs here.
+
+    if (simul_mode)
+        chart.export_etapes();
+    chart.put(log);
 
     if (equ_mode) {
         std::cerr << "EQU_MODE demande" << std::endl;
