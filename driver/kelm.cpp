@@ -6,6 +6,7 @@
 #include "formspp.h"
 #include "g_time.h"
 #include "gt_norm.h"
+#include "kelm_compil.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -318,6 +319,14 @@ void check_chart(const tpen_fichier& chart)
         kelm_report("WARNING: transition: \"" + s + "\" shadows step \"" + other + "\" !!!\n    --> continuing ...");
 }
 
+// Names that are no variable of the chart read as 0; each (name, text) once.
+void report_unknown_names(tpen_BDD_fichier& bdd_chart)
+{
+    for (const std::pair<String, String>& unknown : bdd_chart.noms_inconnus_a_signaler())
+        kelm_report("WARNING: unknown variable \"" + unknown.first + "\" in expression \"" + unknown.second +
+                    "\", read as 0");
+}
+
 } // namespace
 
 void run_compilation(const String& base)
@@ -345,7 +354,8 @@ void run_compilation(const String& base)
         kelm_fail("file " + base + ".gt" + " not found or syntax error ...");
     tpen_fichier& chart = *parser.result();
 
-    // The BDD form of the chart is built here, before the checks.
+    tpen_BDD_fichier* bdd_chart = new tpen_BDD_fichier(&chart);
+    report_unknown_names(*bdd_chart);
 
     // Taken before -simul adds outputs: the Arduino writers get the declared ones only.
     const std::list<String> impulse_outputs = chart.liste_outputs_impulsionnelles();
@@ -354,11 +364,18 @@ void run_compilation(const String& base)
 
     check_chart(chart);
 
-    // -step forces the guards of the BDD form and the interpreted-parallelism
-    // check runs here.
+    if (step_mode)
+        bdd_chart->force_garde_transitions();
+    if (!no_interpreted_parallelism_check_mode) {
+        String s = bdd_chart->check_interpreted_parallelism();
+        if (!s.empty())
+            kelm_fail("ERROR: \n" + s + "\n   --> break compilation processing ...");
+    }
 
-    if (simul_mode)
+    if (simul_mode) {
         chart.export_etapes();
+        bdd_chart->export_etapes();
+    }
     chart.put(log);
 
     if (equ_mode) {
@@ -368,6 +385,8 @@ void run_compilation(const String& base)
     } else {
         std::cerr << "RECHERCHE PAR ETAT ACCESSIBLES demande" << std::endl;
     }
+    // Action conditions are parsed by the compilation.
+    report_unknown_names(*bdd_chart);
     generate_outputs(files);
 
     double seconds = chrono.Stop() / 1000.0;
