@@ -293,7 +293,10 @@ int PFI_symbolique(tpen_BDD_fichier& chart, const std::set<int>& X0, const std::
                     continue;
                 }
             }
-            if (Tk.empty() && dEcp.empty() && dEca.empty())
+            // dEcp came from the Tpf of the previous level; after a split the
+            // new constraint may have made more transitions count as firing,
+            // whose events are still to be drawn before the case is stable.
+            if (Tk.empty() && dEcp.empty() && dEca.empty() && cree_delta_Ecp(chart, Ecp, Tpf).empty())
                 break;
         }
 

@@ -61,7 +61,7 @@ valuateur& valuateur::operator=(const valuateur& other)
     return *this;
 }
 
-void valuateur::valeur(int v, int value)
+void valuateur::affecte(int v, int value)
 {
     if (v < 0 || v >= static_cast<int>(valeurs.size()))
         return;
@@ -77,12 +77,19 @@ void valuateur::valeur(int v, int value)
 
 void valuateur::vrai(int v)
 {
-    valeur(v, 1);
+    affecte(v, 1);
 }
 
 void valuateur::faux(int v)
 {
-    valeur(v, 0);
+    affecte(v, 0);
+}
+
+int valuateur::valeur(int v) const
+{
+    if (v < 0 || v >= static_cast<int>(valeurs.size()))
+        return 2;
+    return valeurs[v];
 }
 
 void valuateur::contraint_contexte(const bdd& C)

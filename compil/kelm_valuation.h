@@ -29,12 +29,14 @@ public:
     // 1 when the receptivity of t is now 0, 0 when it is now 1, else 2.
     int cond(int t) const;
     bdd contraintes_evol() const { return contraintes; }
+    // Value of variable v: 1, 0, or 2 while unknown (and out of range).
+    int valeur(int v) const;
     // Receptivity of t with every internal variable quantified away.
     bdd bdd_entrees(int t) const;
     void put(std::ostream& out) const;
 
 private:
-    void valeur(int v, int value);
+    void affecte(int v, int value);
 
     tpen_BDD_fichier* chart;
     std::vector<int> valeurs;
