@@ -135,6 +135,11 @@ TEST(StabilitySearch, ReactionsThatFail)
         // The case not a concludes first; the case a cycles, ending the search.
         {"cycle under a", input_a, "IS: 1 0 0\nNS: 2 0 100",
          "1 0 50 FR: (0) TO: (1) : \"a\",\n2 0 150 FR: (1) TO: (0) : \"1\"", {0}, PFI_CYCLE, {0}, {{{0}, "not a"}}},
+        // The split on a queues the case a, which would conclude; the case not
+        // a fails first and the queued case is dropped.
+        {"failure drops the queued cases", input_a, "IS: 1 0 0\nNS: 2 0 100\nNS: 3 0 100",
+         "7 0 50 FR: (0) TO: (2) : \"not a and RE3\",\n8 0 50 FR: (0) TO: (1) : \"a\"", {0}, PFI_INDETERMINISME,
+         {0}, {}},
         // The split on b makes the self-loop certain under b; it then fires
         // again and again.
         {"self-loop", "\"a\": bool\n\"b\": bool", "IS: 1 0 0\nNS: 2 0 100",
