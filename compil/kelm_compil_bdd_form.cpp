@@ -58,7 +58,10 @@ void tpen_BDD_fichier::cree_bdd_manager()
     manager.reset(new bddpp_manager());
     // The index is taken from the variable created: a name met twice (two
     // inputs of one name) yields the variable that already exists.
-    auto cree = [this](const String& name) { return static_cast<int>(manager->Index_var_by_bdd(manager->New_var_last(name))); };
+    auto cree = [this](const String& name) {
+        const bdd variable = manager->New_var_last(name);
+        return static_cast<int>(manager->Index_var_by_bdd(variable));
+    };
     for (const gt_declaration_variables& input : inputs) {
         if (input.typev() == "bool") {
             conditions_externes.insert(cree(input.nom()));

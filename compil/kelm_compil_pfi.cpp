@@ -211,12 +211,12 @@ int PFI_symbolique(tpen_BDD_fichier& chart, const std::set<int>& X0, const std::
         tr.transitions("Tpf=", Tpf);
     }
 
-    tpe_contexte pile;
-    pile.push(X, Ecp, Eca, Tcf, Tcnf, V);
+    tpe_contexte en_attente;
+    en_attente.push(X, Ecp, Eca, Tcf, Tcnf, V);
     const std::set<int> toutes = chart.ens_ident_transitions();
 
-    while (!pile.empty()) {
-        pile.pop(X, Ecp, Eca, Tcf, Tcnf, V);
+    while (!en_attente.empty()) {
+        en_attente.pop(X, Ecp, Eca, Tcf, Tcnf, V);
         K = V.contraintes_evol();
         Tpf = cree_Tpf(chart, X0, Ecp, V);
         std::set<int> Tsf = cree_Tsf(chart, X0, X, V);
@@ -279,7 +279,7 @@ int PFI_symbolique(tpen_BDD_fichier& chart, const std::set<int>& X0, const std::
                     valuateur V2 = V;
                     const bdd KY = m->Bdd_and(K, Y);
                     V2.contraint_contexte(KY);
-                    pile.push(X, Ecp, Eca, Tcf, Tcnf, V2);
+                    en_attente.push(X, Ecp, Eca, Tcf, Tcnf, V2);
                     const bdd nonY = m->Bdd_not(Y);
                     K = m->Bdd_and(K, nonY);
                     V.contraint_contexte(K);

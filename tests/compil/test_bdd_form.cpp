@@ -160,7 +160,8 @@ TEST(BddForm, ActionConditions)
 
 TEST(BddForm, QueriesOutOfRangeComplainAndAnswerNeutrally)
 {
-    auto chart = bdd_form(gt("\"a\": bool", "\"o\": bool", "IS: 1 0 0\nAction:\n0 \"N\" : \"a\"\nEndAction:\nNS: 2 0 100",
+    auto chart = bdd_form(gt("\"a\": bool", "\"o\": bool",
+                             "IS: 1 0 0\nAction:\n0 \"N\" : \"a\"\nEndAction:\nNS: 2 0 100",
                              "1 0 50 FR: (0) TO: (1) : \"a\""));
     ASSERT_TRUE(chart);
     const bdd zero = chart->man()->Bdd_zero();

@@ -207,8 +207,8 @@ TEST(StabilitySearch, ImpulseOutputsOfEveryStepEnteredOnTheWay)
     EXPECT_TRUE(moving[2] == expr(*chart, "not b"));
     std::ostringstream text;
     text << s.evolutions.back();
-    EXPECT_EQ(text.str(),
-              "[ initial: {0}, final:{2}, cond: a cond actions : act: 1--> bdd: b or not b and X1 act: 2--> bdd: not b ]\n");
+    EXPECT_EQ(text.str(), "[ initial: {0}, final:{2}, cond: a cond actions : "
+                          "act: 1--> bdd: b or not b and X1 act: 2--> bdd: not b ]\n");
 }
 
 TEST(StabilitySearch, TraceOfTheSearchFromStepS)

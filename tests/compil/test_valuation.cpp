@@ -70,7 +70,9 @@ TEST(Valuation, ValuesRestrictTheReceptivitiesThatReadThem)
                              "\"not X2 or a\""));
     ASSERT_TRUE(chart);
     valuateur V(*chart);
-    const int X1 = chart->ident_cond_X_etape(0), X2 = chart->ident_cond_X_etape(1), RE2 = chart->ident_garde_RE_etape(1);
+    const int X1 = chart->ident_cond_X_etape(0);
+    const int X2 = chart->ident_cond_X_etape(1);
+    const int RE2 = chart->ident_garde_RE_etape(1);
     V.vrai(X1);
     V.faux(RE2);
     EXPECT_EQ(V.valeur(X1), 1);

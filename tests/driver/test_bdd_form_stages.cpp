@@ -39,7 +39,8 @@ TEST(BddFormStage, TextsThatDoNotParseStopTheRunBeforeTheChecks)
         {chart("3 0 50 FR: (0) TO: (1) : \"not:b\""), "ERROR: the receptivity :\"not\" has an uncorrect syntax!"},
         {chart(good_transition + ",\n4 0 150 FR: (1) TO: (0) : \"or\""),
          "ERROR: the receptivity :\"or\" has an uncorrect syntax!"},
-        {chart(good_transition, "\"a\",\n\"a or or b\""), "ERROR: the assertion :\"a or or b\" has an uncorrect syntax!"},
+        {chart(good_transition, "\"a\",\n\"a or or b\""),
+         "ERROR: the assertion :\"a or or b\" has an uncorrect syntax!"},
         {chart("3 0 50 FR: (0) TO: (1) : \"a and\"", "\"a or or b\""),
          "ERROR: the receptivity :\"a and\" has an uncorrect syntax!"},
         // Reported before the check of the initial step.
