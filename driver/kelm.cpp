@@ -3,8 +3,11 @@
 #include "kelm.h"
 
 #include "bddpp.h"
+#include "class_gt_parser.h"
 #include "formspp.h"
 #include "g_time.h"
+#include "gt_norm.h"
+#include "kelm_compil.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -283,6 +286,47 @@ void generate_outputs(target_files& files)
         files.write(".doc", nothing);
 }
 
+// The chart checks in their fixed order: the first five stop the run, the
+// last three only warn.
+void check_chart(const tpen_fichier& chart)
+{
+    String s = chart.verif_traitement_tout_type_etape_kelm();
+    if (!s.empty())
+        kelm_fail("ERROR: " + s + " not yet implemented ... \n   --> break compilation processing ...");
+    if (!chart.verif_existence_etape_initiale())
+        kelm_fail("ERROR: No initial step found !!!\n    --> break compilation processing ...");
+    s = chart.verif_noms_identiques_etapes();
+    if (!s.empty())
+        kelm_fail("ERROR: Several steps have the same ident: \"" + s +
+                  "\" !!!\n    --> break compilation processing ...");
+    s = chart.verif_non_existence_receptivite_vide();
+    if (!s.empty())
+        kelm_fail("ERROR: transition: \"" + s + "\" is not defined !!!\n    --> break compilation processing ...");
+    s = chart.verif_connexion_transition();
+    if (!s.empty())
+        kelm_fail("ERROR: transition: \"" + s + "\" is not connected !!!\n    --> break compilation processing ...");
+
+    String other;
+    s = chart.verif_aucune_superposition_transition(other);
+    if (!s.empty())
+        kelm_report("WARNING: transition: \"" + s + "\" shadows transition \"" + other +
+                    "\" !!!\n    --> continuing ...");
+    s = chart.verif_aucune_superposition_etape(other);
+    if (!s.empty())
+        kelm_report("WARNING: step: \"" + s + "\" shadows step \"" + other + "\" !!!\n    --> continuing ...");
+    s = chart.verif_aucune_superposition_etape_transition(other);
+    if (!s.empty())
+        kelm_report("WARNING: transition: \"" + s + "\" shadows step \"" + other + "\" !!!\n    --> continuing ...");
+}
+
+// Names that are no variable of the chart read as 0; each (name, text) once.
+void report_unknown_names(tpen_BDD_fichier& bdd_chart)
+{
+    for (const std::pair<String, String>& unknown : bdd_chart.noms_inconnus_a_signaler())
+        kelm_report("WARNING: unknown variable \"" + unknown.first + "\" in expression \"" + unknown.second +
+                    "\", read as 0");
+}
+
 } // namespace
 
 void run_compilation(const String& base)
@@ -303,9 +347,36 @@ void run_compilation(const String& base)
 
     if (show_mode)
         std::cout << "PARSING" << std::endl;
+    gtFlexLexer scanner(&chart_file, &log);
+    class_gt_parser parser;
+    parser.scanner = &scanner;
+    if (parser.parse(log, explain_mode) != 0 || !parser.result())
+        kelm_fail("file " + base + ".gt" + " not found or syntax error ...");
+    tpen_fichier& chart = *parser.result();
 
+    tpen_BDD_fichier* bdd_chart = new tpen_BDD_fichier(&chart);
+    report_unknown_names(*bdd_chart);
+
+    // Taken before -simul adds outputs: the Arduino writers get the declared ones only.
+    const std::list<String> impulse_outputs = chart.liste_outputs_impulsionnelles();
     if (show_mode)
         std::cout << "PARSING OK" << std::endl;
+
+    check_chart(chart);
+
+    if (step_mode)
+        bdd_chart->force_garde_transitions();
+    if (!no_interpreted_parallelism_check_mode) {
+        String s = bdd_chart->check_interpreted_parallelism();
+        if (!s.empty())
+            kelm_fail("ERROR: \n" + s + "\n   --> break compilation processing ...");
+    }
+
+    if (simul_mode) {
+        chart.export_etapes();
+        bdd_chart->export_etapes();
+    }
+    chart.put(log);
 
     if (equ_mode) {
         std::cerr << "EQU_MODE demande" << std::endl;
@@ -314,6 +385,8 @@ void run_compilation(const String& base)
     } else {
         std::cerr << "RECHERCHE PAR ETAT ACCESSIBLES demande" << std::endl;
     }
+    // Action conditions are parsed by the compilation.
+    report_unknown_names(*bdd_chart);
     generate_outputs(files);
 
     double seconds = chrono.Stop() / 1000.0;

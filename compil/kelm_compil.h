@@ -1,0 +1,159 @@
+// The chart prepared for compilation: its BDD form (every variable of the
+// chart in one manager, the receptivities and assertions as BDDs), the check
+// that alternative divergences are exclusive, and the symbolic stability
+// search that computes one reaction of the chart for all inputs at once.
+#ifndef KELM_COMPIL_H
+#define KELM_COMPIL_H
+
+#include "bddpp.h"
+#include "gt_norm.h"
+#include "kelm_valuation.h"
+
+#include <list>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <utility>
+#include <vector>
+
+// The chart with its BDDs. Variables, in this order (their index is their
+// creation number): per input, its name and, for a "bool" input, name +
+// "_pre_"; then per step s, REs, FEs, Xs and RTLs.
+class tpen_BDD_fichier : public tpen_fichier {
+public:
+    // Copies the chart and builds the manager, the receptivities and the
+    // assertions; a text that does not parse ends the process.
+    explicit tpen_BDD_fichier(tpen_fichier* source);
+    ~tpen_BDD_fichier() override;
+    tpen_BDD_fichier(const tpen_BDD_fichier&) = delete;
+    tpen_BDD_fichier& operator=(const tpen_BDD_fichier&) = delete;
+
+    // Every transition becomes guarded (-step).
+    void force_garde_transitions();
+    // Guard flag of t; 0 out of range.
+    int transition_gardee(int t) const;
+
+    int nombre_variables() const;
+    String nom_variable(int i) const;
+    bdd bdd_variable(int i) const;
+    bddpp_manager* man() const { return manager.get(); }
+
+    bdd bdd_receptivite_transition(int t) const;
+    // Conjunction of all assertions; 1 without assertion.
+    bdd bdd_assertion_generale() const { return assertion_generale; }
+    // Assertion i as parsed; the constant 1 out of range.
+    bdd bdd_assertion(int i) const;
+
+    // Variable indices of REs, FEs and Xs for step s.
+    int ident_garde_RE_etape(int s) const;
+    int ident_garde_FE_etape(int s) const;
+    int ident_cond_X_etape(int s) const;
+    // Steps whose RE (FE) variable lies in V.
+    std::set<int> ens_ident_etape_by_RE(const std::set<int>& V) const;
+    std::set<int> ens_ident_etape_by_FE(const std::set<int>& V) const;
+    // FE variables of the steps downstream of t.
+    std::set<int> ens_ident_FEk_post_transition(int t) const;
+
+    // Condition of the k-th action of step s; a text that does not parse ends
+    // the process.
+    bdd bdd_cond_action(int s, int k);
+
+    // Text of f by Shannon expansion ("a and b or not a"); mode 1 writes the
+    // constants as "tick" and "not tick".
+    String bddtoString(const bdd& f, int mode, const String& prefix, const String& suffix) const;
+
+    // One line per pair of downstream transitions of a step that can fire
+    // together; empty when every alternative divergence is exclusive.
+    String check_interpreted_parallelism() const;
+
+    // (name, expression text) for each name that is no variable of the chart,
+    // met while parsing receptivities, assertions and action conditions; each
+    // pair is listed once. The pairs not yet taken are handed out and marked
+    // as taken, so a caller reports each pair once.
+    std::vector<std::pair<String, String>> noms_inconnus_a_signaler();
+
+private:
+    void cree_bdd_manager();
+    void cree_table_bdd_recept();
+    void cree_table_bdd_assertions();
+    // Parses text; on a refusal ends the process with the message built from
+    // text by message_of.
+    bdd parse_or_die(const String& text, String (*message_of)(const String&));
+    void note_noms_inconnus(const String& text);
+    String ecrit_cofacteur(const bdd& g, int mode, const String& prefix, const String& suffix) const;
+    // Index of the variable prefix + name of step s; ends the process for a
+    // step outside the table.
+    int ident_evenement_etape(int s, const char* prefix, const char* query) const;
+
+    // Declared first so that it is destroyed after every handle below.
+    std::unique_ptr<bddpp_manager> manager;
+    std::vector<bdd> table_assertions;
+    bdd assertion_generale;
+    std::vector<bdd> table_receptivites;
+    std::vector<int> gardes;
+    std::vector<std::pair<String, String>> noms_inconnus;
+    size_t noms_inconnus_signales = 0;
+};
+
+// One evolution of the chart within one reaction: from the situation initial,
+// under the input condition cond, to the stable situation final, emitting each
+// impulse output o under actions[o].
+class trans_instantanee {
+public:
+    trans_instantanee() = default;
+    // actions holds one condition per output of the chart.
+    trans_instantanee(const std::set<int>& initial, const std::set<int>& final, const bdd* actions, const bdd& cond,
+                      tpen_BDD_fichier* chart);
+
+    std::set<int> initial;
+    std::set<int> final;
+    std::vector<bdd> actions;
+    bdd cond;
+    tpen_BDD_fichier* chart = nullptr;
+};
+
+std::ostream& operator<<(std::ostream& out, const trans_instantanee& evolution);
+
+// The pending cases of one search, first in, first out.
+class tpe_contexte {
+public:
+    void push(const std::set<int>& X, const std::set<int>& Ecp, const std::set<int>& Eca, const std::set<int>& Tcf,
+              const std::set<int>& Tcnf, const valuateur& V);
+    void pop(std::set<int>& X, std::set<int>& Ecp, std::set<int>& Eca, std::set<int>& Tcf, std::set<int>& Tcnf,
+             valuateur& V);
+    bool empty() const { return situations.empty(); }
+    size_t size() const { return situations.size(); }
+
+private:
+    std::list<std::set<int>> situations;
+    std::list<std::set<int>> presents;
+    std::list<std::set<int>> absents;
+    std::list<std::set<int>> franchies;
+    std::list<std::set<int>> non_franchissables;
+    std::list<valuateur> valuations;
+};
+
+// Results of PFI_symbolique.
+enum {
+    PFI_STABLE = 0,
+    PFI_CYCLE = 1,
+    PFI_INDETERMINISME = 2
+};
+
+// One reaction of the chart from the situation X0, for every input valuation:
+// evolutions receives one record per case, in the order the cases conclude.
+// Returns PFI_CYCLE with the transitions that would fire twice in culprits,
+// PFI_INDETERMINISME with the transitions neither fired nor blocked, else
+// PFI_STABLE. With explain, the trace of the search goes to trace.
+int PFI_symbolique(tpen_BDD_fichier& chart, const std::set<int>& X0, const std::set<int>& Ecp0,
+                   const std::set<int>& Eca0, std::list<trans_instantanee>* evolutions, std::set<int>* culprits,
+                   bool explain, std::ostream& trace);
+
+// " soit {X<name>,X<name>}" for a set of steps.
+void affiche_ens_nom_etapes(std::ostream& out, const tpen_BDD_fichier& chart, const std::set<int>& etapes);
+// " soit {<name>,<name>}" for a set of variables.
+void affiche_ens_nom_event(std::ostream& out, const tpen_BDD_fichier& chart, const std::set<int>& variables);
+// " soit {t<number>,t<number>}" for a set of transitions.
+void affiche_ens_num_grafcet_trans(std::ostream& out, const tpen_BDD_fichier& chart, const std::set<int>& transitions);
+
+#endif

@@ -1,0 +1,25 @@
+// The check that every alternative divergence is exclusive: two transitions
+// that follow one step must not be able to fire together.
+#include "kelm_compil.h"
+
+String tpen_BDD_fichier::check_interpreted_parallelism() const
+{
+    String result;
+    for (int s = 0; s < nbr_etapes(); ++s) {
+        const std::set<int> suivantes = ens_ident_post_etape(s);
+        for (auto i = suivantes.begin(); i != suivantes.end(); ++i) {
+            for (auto j = std::next(i); j != suivantes.end(); ++j) {
+                const bdd r1 = bdd_receptivite_transition(*i);
+                const bdd r2 = bdd_receptivite_transition(*j);
+                const bdd ensemble = manager->Bdd_and(r1, r2);
+                const bdd R = manager->Bdd_and(ensemble, assertion_generale);
+                if (manager->Bdd_is_zero_tautologic(R))
+                    continue;
+                result += "interpreted parallelism between t" + std::to_string(num_grafcet_transition(*i)) + " (" +
+                          transitions[*i].receptivite + ") and t" + std::to_string(num_grafcet_transition(*j)) +
+                          " (" + transitions[*j].receptivite + ") !\n";
+            }
+        }
+    }
+    return result;
+}

@@ -1,0 +1,343 @@
+// The symbolic stability search: one reaction of the chart from a situation,
+// followed level by level for all input valuations at once, split on input
+// literals whenever the next level depends on them.
+#include "kelm_compil.h"
+
+#include <algorithm>
+
+using std::endl;
+
+trans_instantanee::trans_instantanee(const std::set<int>& initial, const std::set<int>& final, const bdd* actions,
+                                     const bdd& cond, tpen_BDD_fichier* chart)
+    : initial(initial), final(final), cond(cond), chart(chart)
+{
+    if (chart && actions)
+        this->actions.assign(actions, actions + chart->nbr_outputs());
+}
+
+std::ostream& operator<<(std::ostream& out, const trans_instantanee& evolution)
+{
+    auto texte = [&evolution](const bdd& f) {
+        return evolution.chart ? evolution.chart->bddtoString(f, 0, "", "") : String();
+    };
+    out << "[ initial: " << ensemble2S(evolution.initial) << ", final:" << ensemble2S(evolution.final)
+        << ", cond: " << texte(evolution.cond) << " cond actions : ";
+    for (size_t o = 0; o < evolution.actions.size(); ++o) {
+        const bdd& action = evolution.actions[o];
+        bddpp_manager* m = action.manager_ref();
+        if (m && action.node() && m->Bdd_is_zero_tautologic(action))
+            continue;
+        out << "act: " << o << "--> bdd: " << texte(action) << " ";
+    }
+    return out << "]" << endl;
+}
+
+void tpe_contexte::push(const std::set<int>& X, const std::set<int>& Ecp, const std::set<int>& Eca,
+                        const std::set<int>& Tcf, const std::set<int>& Tcnf, const valuateur& V)
+{
+    situations.push_back(X);
+    presents.push_back(Ecp);
+    absents.push_back(Eca);
+    franchies.push_back(Tcf);
+    non_franchissables.push_back(Tcnf);
+    valuations.push_back(V);
+}
+
+void tpe_contexte::pop(std::set<int>& X, std::set<int>& Ecp, std::set<int>& Eca, std::set<int>& Tcf,
+                       std::set<int>& Tcnf, valuateur& V)
+{
+    if (situations.empty())
+        return;
+    X = situations.front();
+    Ecp = presents.front();
+    Eca = absents.front();
+    Tcf = franchies.front();
+    Tcnf = non_franchissables.front();
+    V = valuations.front();
+    situations.pop_front();
+    presents.pop_front();
+    absents.pop_front();
+    franchies.pop_front();
+    non_franchissables.pop_front();
+    valuations.pop_front();
+}
+
+void affiche_ens_nom_etapes(std::ostream& out, const tpen_BDD_fichier& chart, const std::set<int>& etapes)
+{
+    out << " soit {";
+    const char* separateur = "X";
+    for (int s : etapes) {
+        out << separateur << chart.nom_etape(s);
+        separateur = ",X";
+    }
+    out << "}";
+}
+
+void affiche_ens_nom_event(std::ostream& out, const tpen_BDD_fichier& chart, const std::set<int>& variables)
+{
+    out << " soit {";
+    const char* separateur = "";
+    for (int v : variables) {
+        out << separateur << chart.nom_variable(v);
+        separateur = ",";
+    }
+    out << "}";
+}
+
+void affiche_ens_num_grafcet_trans(std::ostream& out, const tpen_BDD_fichier& chart, const std::set<int>& transitions)
+{
+    out << " soit {";
+    const char* separateur = "t";
+    for (int t : transitions) {
+        out << separateur << chart.num_grafcet_transition(t);
+        separateur = ",t";
+    }
+    out << "}";
+}
+
+namespace {
+
+std::set<int> inter(const std::set<int>& a, const std::set<int>& b)
+{
+    std::set<int> result;
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::inserter(result, result.end()));
+    return result;
+}
+
+std::set<int> reunion(const std::set<int>& a, const std::set<int>& b)
+{
+    std::set<int> result = a;
+    result.insert(b.begin(), b.end());
+    return result;
+}
+
+std::set<int> difference(const std::set<int>& a, const std::set<int>& b)
+{
+    std::set<int> result;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(result, result.end()));
+    return result;
+}
+
+// The trace of one search; every method writes nothing unless explain is set.
+class trace_pfi {
+public:
+    trace_pfi(const tpen_BDD_fichier& chart, bool explain, std::ostream& out)
+        : chart(chart), explain(explain), out(out)
+    {
+    }
+
+    explicit operator bool() const { return explain; }
+    std::ostream& flux() { return out; }
+
+    String texte(const bdd& f) const { return chart.bddtoString(f, 0, "", ""); }
+
+    // "xi={..} soit {X..}" on one line.
+    void situation(const char* label, const std::set<int>& X)
+    {
+        out << label << "xi=" << ensemble2S(X);
+        affiche_ens_nom_etapes(out, chart, X);
+        out << endl;
+    }
+
+    // "Ecp={..} soit {..}" on one line.
+    void evenements(const char* label, const std::set<int>& E)
+    {
+        out << label << ensemble2S(E);
+        affiche_ens_nom_event(out, chart, E);
+        out << endl;
+    }
+
+    // "Ecp={..}", then " soit {..}" on the next line.
+    void evenements_deux_lignes(const char* label, const std::set<int>& E)
+    {
+        out << label << ensemble2S(E) << endl;
+        affiche_ens_nom_event(out, chart, E);
+        out << endl;
+    }
+
+    void transitions(const char* label, const std::set<int>& T)
+    {
+        out << label << ensemble2S(T);
+        affiche_ens_num_grafcet_trans(out, chart, T);
+        out << endl;
+    }
+
+private:
+    const tpen_BDD_fichier& chart;
+    bool explain;
+    std::ostream& out;
+};
+
+} // namespace
+
+int PFI_symbolique(tpen_BDD_fichier& chart, const std::set<int>& X0, const std::set<int>& Ecp0,
+                   const std::set<int>& Eca0, std::list<trans_instantanee>* evolutions, std::set<int>* culprits,
+                   bool explain, std::ostream& trace)
+{
+    bddpp_manager* m = chart.man();
+    trace_pfi tr(chart, explain, trace);
+    std::ostream& out = tr.flux();
+
+    evolutions->clear();
+    culprits->clear();
+    valuateur V(chart);
+    bdd K = m->Bdd_one();
+    int W = 0;
+    if (tr)
+        out << "demarrage PFI SYMBOLIQUE" << endl
+            << "pre-iteration " << endl
+            << "contexte booleen= " << tr.texte(K) << endl
+            << "assertion generale= " << tr.texte(chart.bdd_assertion_generale()) << endl;
+
+    std::set<int> X = X0;
+    pec_etapes_initiales(V, chart, X0);
+    std::set<int> Ecp = Ecp0;
+    std::set<int> Eca = Eca0;
+    pec_cond_vrai(V, Ecp);
+    pec_cond_faux(V, Eca);
+    V.contraint_contexte(K);
+    std::set<int> Tcf;
+    std::set<int> Tcnf = cree_Tcnf(chart, X0, Eca, V);
+    std::set<int> Tpf = cree_Tpf(chart, X0, Ecp, V);
+    if (tr) {
+        out << "premier contexte" << endl << V;
+        out << "xi=" << ensemble2S(X) << endl;
+        affiche_ens_nom_etapes(out, chart, X);
+        out << endl;
+        tr.evenements_deux_lignes("Ecp=", Ecp);
+        tr.evenements_deux_lignes("Eca=", Eca);
+        out << "Tcf=" << ensemble2S(Tcf) << endl << V;
+        tr.transitions("Tcnf=", Tcnf);
+        tr.transitions("Tpf=", Tpf);
+    }
+
+    tpe_contexte en_attente;
+    en_attente.push(X, Ecp, Eca, Tcf, Tcnf, V);
+    const std::set<int> toutes = chart.ens_ident_transitions();
+
+    while (!en_attente.empty()) {
+        en_attente.pop(X, Ecp, Eca, Tcf, Tcnf, V);
+        K = V.contraintes_evol();
+        Tpf = cree_Tpf(chart, X0, Ecp, V);
+        std::set<int> Tsf = cree_Tsf(chart, X0, X, V);
+        std::set<int> Tk = cree_Tk(chart, Tsf, Tcf, Tcnf, Ecp, Eca);
+        if (tr) {
+            out << endl << "depilement d'un contexte" << endl;
+            tr.situation("", X);
+            tr.evenements("Ecp=", Ecp);
+            tr.evenements("Eca=", Eca);
+            tr.transitions("Tcf=", Tcf);
+            tr.transitions("Tcnf=", Tcnf);
+            out << V << endl;
+            tr.transitions("Tpf=", Tpf);
+            tr.transitions("Tsf=", Tsf);
+            tr.transitions("Tk=", Tk);
+        }
+
+        bool cycle = false;
+        for (;;) {
+            ++W;
+            const std::set<int> amont = chart.ens_ident_pre_ens_transitions(Tk);
+            const std::set<int> aval = chart.ens_ident_post_ens_transitions(Tk);
+            X = reunion(difference(X, amont), aval);
+            X = reunion(X, detecte_etapes_restantes_actives(chart, X0, Ecp));
+            Tcf = reunion(Tcf, Tk);
+            const std::set<int> dEcp = cree_delta_Ecp(chart, Ecp, Tpf);
+            Tcnf = cree_Tcnf(chart, X0, Eca, V);
+            const std::set<int> dEca = cree_delta_Eca(chart, Eca, Tcnf);
+            pec_cond_vrai(V, dEcp);
+            pec_cond_faux(V, dEca);
+            Ecp = reunion(Ecp, dEcp);
+            Eca = reunion(Eca, dEca);
+            Tpf = cree_Tpf(chart, X0, Ecp, V);
+            Tsf = cree_Tsf(chart, X0, X, V);
+            Tk = cree_Tk(chart, Tsf, Tcf, Tcnf, Ecp, Eca);
+            if (tr) {
+                tr.situation("pre-conclusion: ", X);
+                out << endl << "iteration " << W << endl;
+                tr.transitions("Tcf=", Tcf);
+                tr.transitions("Tcnf=", Tcnf);
+                tr.evenements_deux_lignes("Ecp=", Ecp);
+                tr.evenements_deux_lignes("Eca=", Eca);
+                out << V;
+                tr.transitions("Tpf=", Tpf);
+                tr.transitions("Tsf=", Tsf);
+                tr.transitions("Tk=", Tk);
+            }
+
+            if (!inter(Tk, Tcf).empty()) {
+                if (tr)
+                    out << "intersection de Tk et de Tcf non vide ==> CYCLE !!!" << endl;
+                cycle = true;
+                break;
+            }
+            if (Tk.empty()) {
+                const bdd Y = help_Tpf(chart, X0, Ecp, Eca, Tcnf, Tcf, V);
+                if (tr)
+                    out << " suite de l'evolution depend de " << tr.texte(Y) << endl;
+                if (!m->Bdd_is_zero_tautologic(Y)) {
+                    valuateur V2 = V;
+                    const bdd KY = m->Bdd_and(K, Y);
+                    V2.contraint_contexte(KY);
+                    en_attente.push(X, Ecp, Eca, Tcf, Tcnf, V2);
+                    const bdd nonY = m->Bdd_not(Y);
+                    K = m->Bdd_and(K, nonY);
+                    V.contraint_contexte(K);
+                    if (tr) {
+                        out << " --> valuation a etudier plus tard : " << endl << V2;
+                        tr.situation("pour ", X);
+                        out << endl << " --> valuation a etudier maintenant : " << endl << V;
+                        tr.situation("pour ", X);
+                        out << endl;
+                    }
+                    continue;
+                }
+            }
+            // dEcp came from the Tpf of the previous level; after a split the
+            // new constraint may have made more transitions count as firing,
+            // whose events are still to be drawn before the case is stable.
+            if (Tk.empty() && dEcp.empty() && dEca.empty() && cree_delta_Ecp(chart, Ecp, Tpf).empty())
+                break;
+        }
+
+        if (tr)
+            out << endl << " CONCLUSION FINALE :" << endl;
+        if (cycle) {
+            *culprits = inter(Tk, Tcf);
+            if (tr)
+                out << "PFI_symbolique termine" << endl;
+            return PFI_CYCLE;
+        }
+        if (reunion(Tcf, Tcnf) != toutes) {
+            *culprits = difference(toutes, reunion(Tcf, Tcnf));
+            if (tr) {
+                out << "NON PARTITION sur les ensembles Tcnf et Tcf" << endl;
+                tr.transitions("Tcnf=", Tcnf);
+                tr.transitions("Tcf=", Tcf);
+                out << "PFI_symbolique termine" << endl;
+            }
+            return PFI_INDETERMINISME;
+        }
+
+        // Impulse outputs of every step activated during the reaction.
+        std::vector<bdd> actions(chart.nbr_outputs(), m->Bdd_zero());
+        for (int j = 0; j < chart.nbr_etapes(); ++j) {
+            if (!Ecp.count(chart.ident_garde_RE_etape(j)))
+                continue;
+            for (int k = 0; k < chart.nbr_actions(j); ++k) {
+                const int o = chart.ident_output(j, k);
+                if (chart.type_output(o) != "event")
+                    continue;
+                const bdd condition = chart.bdd_cond_action(j, k);
+                actions[o] = m->Bdd_or(actions[o], condition);
+            }
+        }
+        evolutions->push_back(trans_instantanee(X0, X, actions.data(), K, &chart));
+        if (tr)
+            out << "contexte final : " << tr.texte(K) << endl << "  " << evolutions->back() << endl;
+    }
+
+    if (tr)
+        out << "PFI_symbolique termine" << endl;
+    return PFI_STABLE;
+}

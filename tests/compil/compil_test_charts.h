@@ -1,0 +1,34 @@
+// Charts for the compilation tests, written as .gt text and read by the real reader.
+#ifndef KELM_COMPIL_TEST_CHARTS_H
+#define KELM_COMPIL_TEST_CHARTS_H
+
+#include "gt_norm.h"
+#include "kelm_compil.h"
+
+#include <memory>
+#include <set>
+#include <string>
+
+namespace compil_test {
+
+// The .gt text of a chart named "m" from the bodies of its sections (each
+// entry of inputs and outputs on its own line, transitions and assertions
+// separated by commas as the format wants).
+std::string gt(const std::string& inputs, const std::string& outputs, const std::string& steps,
+               const std::string& transitions, const std::string& assertions = "");
+
+// The chart of a .gt text; null (and a failed test) when the text does not read.
+std::unique_ptr<tpen_fichier> read_chart(const std::string& text);
+
+// The BDD form of a .gt text.
+std::unique_ptr<tpen_BDD_fichier> bdd_form(const std::string& text);
+
+// The BDD of an expression over the chart's variables (the text must parse).
+bdd expr(tpen_BDD_fichier& chart, const std::string& text);
+
+// The variable indices of the given names.
+std::set<int> vars(const tpen_BDD_fichier& chart, std::initializer_list<const char*> names);
+
+} // namespace compil_test
+
+#endif
