@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <set>
 
 using std::endl;
 
@@ -218,11 +219,20 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& signal, const 
     out << "end process;" << endl;
     out << endl;
     out << "-- actualisation" << endl;
-    // Without these lines the node network would read registers and local
-    // signals through cells that nothing drives.
-    for (long i = 0; i < nb_vars; i++) {
+    // The node networks read every variable through the cell of its node:
+    // the process drives the cells of the inputs, these lines those of the
+    // registers and local signals, which nothing would drive otherwise.
+    std::set<long> read_through_cells;
+    for (long i : defined) {
+        const Bddexpression* e = exp_table[i];
+        if (!e->var.node() || !e->exp.node())
+            continue;
+        if (contains_name(outputs, manager->Name_var_by_bdd(e->var)) || !manager->Bdd_is_var(e->exp))
+            read_through_cells.insert(up[i].begin(), up[i].end());
+    }
+    for (long i : read_through_cells) {
         const String v = manager->Name_var_by_index(i);
-        if (!down[i].empty() && contains_name(internals, v))
+        if (contains_name(internals, v))
             manager->Print_node_for_eval_VHDL_input("", "", signal, out, v);
     }
     for (const Bddexpression* e : earliest_equations()) {
