@@ -27,11 +27,11 @@ bdd var(bddpp_manager* manager, const String& name)
 
 } // namespace
 
-std::unique_ptr<b_automaton> build(const chart_spec& chart)
+std::unique_ptr<b_automaton> build(const chart_def& chart)
 {
     std::list<String> state, next, inputs(chart.inputs.begin(), chart.inputs.end()),
         outputs(chart.outputs.begin(), chart.outputs.end()), locals;
-    for (const step_spec& s : chart.steps) {
+    for (const step_def& s : chart.steps) {
         state.push_back("X" + s.name);
         next.push_back("X" + s.name + "next");
         for (const char* kind : {"_Reset", "_Set"})
@@ -77,7 +77,7 @@ std::unique_ptr<b_automaton> build(const chart_spec& chart)
         new Bddexpression("ZX" + n, wood, var(manager, "ZX" + n), next_value);
         new Bddexpression("X" + n + "_Reset", wood, reset, zero);
         new Bddexpression("X" + n + "_Set", wood, set, zero);
-        for (const action_spec& a : chart.actions) {
+        for (const action_def& a : chart.actions) {
             if (a.step != static_cast<int>(k))
                 continue;
             Bddexpression* out = wood->exp_by_name(chart.outputs[a.output]);
@@ -89,7 +89,7 @@ std::unique_ptr<b_automaton> build(const chart_spec& chart)
         }
     }
     const bdd assertion = parse(manager, chart.assertion);
-    for (const transition_spec& t : chart.transitions) {
+    for (const transition_def& t : chart.transitions) {
         bdd fire = parse(manager, t.receptivity);
         fire = manager->Bdd_and(fire, assertion);
         for (int s : t.pre) {
@@ -108,9 +108,9 @@ std::unique_ptr<b_automaton> build(const chart_spec& chart)
     return automaton;
 }
 
-chart_spec two_step_chart()
+chart_def two_step_chart()
 {
-    chart_spec c;
+    chart_def c;
     c.steps = {{"1", 1}, {"2", 0}};
     c.inputs = {"a", "b"};
     c.outputs = {"o", "p"};
@@ -119,9 +119,9 @@ chart_spec two_step_chart()
     return c;
 }
 
-chart_spec three_step_chart()
+chart_def three_step_chart()
 {
-    chart_spec c;
+    chart_def c;
     c.steps = {{"1", 1}, {"2", 0}, {"3", 0}};
     c.inputs = {"a", "b", "c"};
     c.outputs = {"go", "left", "stop"};
@@ -133,9 +133,9 @@ chart_spec three_step_chart()
     return c;
 }
 
-chart_spec loop_chart()
+chart_def loop_chart()
 {
-    chart_spec c;
+    chart_def c;
     c.steps = {{"1", 1}, {"2", 0}};
     c.inputs = {"a"};
     c.outputs = {"o"};

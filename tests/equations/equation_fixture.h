@@ -13,12 +13,12 @@
 
 namespace eq_fixture {
 
-struct step_spec {
+struct step_def {
     String name;
     int initial;
 };
 
-struct transition_spec {
+struct transition_def {
     std::vector<int> pre;
     std::vector<int> post;
     String receptivity;
@@ -27,34 +27,34 @@ struct transition_spec {
 
 // Qualifiers R, S, P (2, 3, 4) act on the step's activation, the others
 // while the step is active.
-struct action_spec {
+struct action_def {
     int step;
     int output;
     int qualifier;
     String condition;
 };
 
-struct chart_spec {
-    std::vector<step_spec> steps;
+struct chart_def {
+    std::vector<step_def> steps;
     std::vector<String> inputs;
     std::vector<String> outputs;
-    std::vector<transition_spec> transitions;
-    std::vector<action_spec> actions;
+    std::vector<transition_def> transitions;
+    std::vector<action_def> actions;
     String assertion = "1";
 };
 
 // Declarations, registers and equations of the chart: one set/reset register
 // per step with its RE, FE, ZX and RTL signals, as the equational mode does.
-std::unique_ptr<b_automaton> build(const chart_spec& chart);
+std::unique_ptr<b_automaton> build(const chart_def& chart);
 
 // Steps 1 (initial) and 2; inputs a, b; outputs o, p. Transition 1 -> 2 on
 // a, guarded; 2 -> 1 on b, unguarded. Step 2 emits o (N, "1") and p (S, "b").
-chart_spec two_step_chart();
+chart_def two_step_chart();
 // Three steps, a guarded divergence, an unguarded chain and several actions.
-chart_spec three_step_chart();
+chart_def three_step_chart();
 // An unguarded cycle 1 -> 2 -> 1 on a and not a: a combinational loop that
 // the inputs break.
-chart_spec loop_chart();
+chart_def loop_chart();
 
 // Values of every variable after one reaction: registers and inputs given,
 // every equation evaluated on demand (a variable without equation reads 0).

@@ -17,7 +17,7 @@ using testing::internal::GetCapturedStdout;
 
 namespace {
 
-std::unique_ptr<b_automaton> sorted(const chart_spec& chart)
+std::unique_ptr<b_automaton> sorted(const chart_def& chart)
 {
     CaptureStderr();
     std::unique_ptr<b_automaton> automaton = build(chart);
@@ -164,7 +164,7 @@ TEST(b_automaton, MakeSortableBreaksACycleOfUnguardedTransitions)
 
 TEST(b_automaton, MakeSortableFailsOnALoopNoInputBreaks)
 {
-    chart_spec chart = loop_chart();
+    chart_def chart = loop_chart();
     chart.transitions[0].receptivity = "1";
     chart.transitions[1].receptivity = "1";
     std::unique_ptr<b_automaton> automaton = build(chart);

@@ -17,7 +17,7 @@ using testing::internal::GetCapturedStdout;
 
 namespace {
 
-std::unique_ptr<b_automaton> sorted(const chart_spec& chart)
+std::unique_ptr<b_automaton> sorted(const chart_def& chart)
 {
     CaptureStderr();
     std::unique_ptr<b_automaton> automaton = build(chart);
@@ -28,9 +28,9 @@ std::unique_ptr<b_automaton> sorted(const chart_spec& chart)
 }
 
 // One initial step, no transition, no input, no output.
-chart_spec one_step_chart()
+chart_def one_step_chart()
 {
-    chart_spec c;
+    chart_def c;
     c.steps = {{"1", 1}};
     return c;
 }
