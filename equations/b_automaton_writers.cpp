@@ -268,6 +268,7 @@ void b_automaton::INO_put_grafcet(std::ostream& out, int, const String& module,
         }
     }
     out << endl;
+    // Each declaration of the sketch closes with ";" on a line of its own.
     if (n > 0) {
         out << "int " << join(states, ",\n    ", p) << endl;
         out << ";" << endl;
