@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 class bddpp_manager;
@@ -98,6 +99,7 @@ public:
 
     bddpp_manager* manager_ref() const { return manager; }
     int link_type() const { return link; }
+    int bdd_link_type() const { return link; }
     bdd_node* node() const { return node_ptr; }
     // Global id of the node, -1 for an empty handle.
     long global_id() const;
@@ -390,9 +392,16 @@ private:
         long else_id;
         int normal;
         bool operator<(const node_key& o) const;
+        bool operator==(const node_key& o) const;
     };
-    using node_table = std::map<node_key, bdd_node*>;
+    struct node_key_hash {
+        size_t operator()(const node_key& k) const;
+    };
+    // Hashed for the lookups of node creation; the walks that print or
+    // collect take the nodes in key order (nodes_in_key_order).
+    using node_table = std::unordered_map<node_key, bdd_node*, node_key_hash>;
     static node_key key_of(const bdd_node* node);
+    std::vector<bdd_node*> nodes_in_key_order() const;
 
     void grow_arrays();
     bdd_node* new_variable_node(long id);

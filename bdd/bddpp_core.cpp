@@ -184,6 +184,37 @@ bool bddpp_manager::node_key::operator<(const node_key& o) const
     return normal < o.normal;
 }
 
+bool bddpp_manager::node_key::operator==(const node_key& o) const
+{
+    return var_id == o.var_id && then_id == o.then_id && else_id == o.else_id && normal == o.normal;
+}
+
+size_t bddpp_manager::node_key_hash::operator()(const node_key& k) const
+{
+    uint64_t h = static_cast<uint64_t>(k.var_id) * 0x9E3779B97F4A7C15u;
+    h ^= static_cast<uint64_t>(k.then_id) + 0x7F4A7C159E3779B9u + (h << 6) + (h >> 2);
+    h ^= static_cast<uint64_t>(k.else_id) * 0xBF58476D1CE4E5B9u + (h << 6) + (h >> 2);
+    h ^= static_cast<uint64_t>(k.normal) + (h << 6) + (h >> 2);
+    h ^= h >> 31;
+    return static_cast<size_t>(h);
+}
+
+std::vector<bdd_node*> bddpp_manager::nodes_in_key_order() const
+{
+    std::vector<std::pair<node_key, bdd_node*>> entries;
+    if (node_map)
+        entries.assign(node_map->begin(), node_map->end());
+    std::sort(entries.begin(), entries.end(),
+              [](const std::pair<node_key, bdd_node*>& x, const std::pair<node_key, bdd_node*>& y) {
+                  return x.first < y.first;
+              });
+    std::vector<bdd_node*> nodes;
+    nodes.reserve(entries.size());
+    for (const auto& entry : entries)
+        nodes.push_back(entry.second);
+    return nodes;
+}
+
 bddpp_manager::node_key bddpp_manager::key_of(const bdd_node* n)
 {
     return node_key{n->var_id, n->then_node->global_id, n->else_node->global_id, n->else_link == 1 ? 1 : 0};
@@ -824,11 +855,9 @@ void bddpp_manager::Bdd_gc()
     // unreferenced in turn and go in the next pass.
     for (;;) {
         std::vector<bdd_node*> listed;
-        for (const auto& entry : *node_map) {
-            bdd_node* n = entry.second;
+        for (bdd_node* n : nodes_in_key_order())
             if (n && n->var_id != -1 && n != var_nodes[n->var_id] && n->refs <= 0)
                 listed.push_back(n);
-        }
         for (bdd_node* n : listed) {
             Map_suppress(n);
             delete n;
@@ -861,8 +890,7 @@ void bddpp_manager::Bdd_stats(std::ostream& out)
         out << "global id: sign = var_index then_node else_node else_link_type (refs number)" << endl;
         long useless = 0;
         long references = 0;
-        for (const auto& entry : *node_map) {
-            const bdd_node* n = entry.second;
+        for (const bdd_node* n : nodes_in_key_order()) {
             if (!n)
                 continue;
             const int64_t s = n->signature;

@@ -206,9 +206,10 @@ void bddpp_manager::Print_node_for_eval_BLIF(const String& prefix, const String&
 void bddpp_manager::Print_node_for_eval_VHDL_input(const String& prefix, const String& suffix,
                                                    const String& signal, std::ostream& out, const String& name)
 {
-    for (const auto& entry : *node_map) {
-        bdd_node* n = entry.second;
-        if (n != var_nodes[n->var_id] || names[n->var_id] != name)
+    // Variable nodes sort by id in the unique table.
+    for (long id = 0; id < nb_vars; id++) {
+        bdd_node* n = var_nodes[id];
+        if (names[id] != name)
             continue;
         n->mark = 1;
         out << "      " << signal << "(" << n->global_id << ") <= " << prefix << name << suffix << ";" << endl;
@@ -218,9 +219,9 @@ void bddpp_manager::Print_node_for_eval_VHDL_input(const String& prefix, const S
 void bddpp_manager::Print_node_for_eval_VHDL_reset_input(const String& signal, std::ostream& out,
                                                          const String& name)
 {
-    for (const auto& entry : *node_map) {
-        const bdd_node* n = entry.second;
-        if (n != var_nodes[n->var_id] || names[n->var_id] != name)
+    for (long id = 0; id < nb_vars; id++) {
+        const bdd_node* n = var_nodes[id];
+        if (names[id] != name)
             continue;
         out << "      " << signal << "(" << n->global_id << ") <= '0';" << endl;
     }
