@@ -1,0 +1,365 @@
+// The target writers of the equation automaton. The state part comes from
+// the registers; the combinational part is written equation by equation by
+// the wood's writers, in earliest-date order.
+#include "b_automaton.h"
+
+#include <algorithm>
+#include <iostream>
+#include <set>
+
+using std::endl;
+
+namespace {
+
+String join(const std::vector<String>& names, const String& separator, const String& prefix = "")
+{
+    String text;
+    for (size_t i = 0; i < names.size(); i++) {
+        if (i > 0)
+            text += separator;
+        text += prefix + names[i];
+    }
+    return text;
+}
+
+std::vector<String> with_prefix(const std::vector<String>& names, const String& prefix)
+{
+    std::vector<String> result;
+    for (const String& name : names)
+        result.push_back(prefix + name);
+    return result;
+}
+
+std::vector<String> with_suffix(const std::vector<String>& names, const String& suffix)
+{
+    std::vector<String> result;
+    for (const String& name : names)
+        result.push_back(name + suffix);
+    return result;
+}
+
+std::vector<String> concatenation(std::initializer_list<const std::vector<String>*> parts)
+{
+    std::vector<String> result;
+    for (const std::vector<String>* part : parts)
+        result.insert(result.end(), part->begin(), part->end());
+    return result;
+}
+
+std::list<String> as_list(const std::vector<String>& names)
+{
+    return std::list<String>(names.begin(), names.end());
+}
+
+} // namespace
+
+void b_automaton::TEV_put(std::ostream& out, int, const String&) const
+{
+    std::cerr << "to do !" << endl;
+    out.flush();
+}
+
+void b_automaton::BLIF_put(std::ostream& out, int, const String& module) const
+{
+    out << ".model " << module << endl;
+    if (m > 0)
+        out << ".inputs" << " " << join(inputs, " ");
+    out << endl;
+    if (a > 0)
+        out << ".outputs" << " " << join(outputs, " ") << endl;
+    for (int i = 0; i < n; i++)
+        out << ".latch " << nexts[i] << " " << states[i] << " " << (initial[i] == 1 ? "1" : "0") << endl;
+    out << endl;
+    wood->Put_blif(out, "node");
+    out << endl;
+    out << ".end" << endl;
+    out << endl;
+    out.flush();
+}
+
+void b_automaton::LUSTRE_put(std::ostream& out, int level, const String& module) const
+{
+    out << "node " << module << (m == 0 ? String("(useless : bool)") : "(" + join(inputs, ", ") + ": bool)")
+        << endl;
+    if (a > 0)
+        out << "     returns (" << join(outputs, ", ") << ": bool);" << endl;
+    out << endl;
+    if (a == 0)
+        out << endl;
+    std::cerr << "nb_var locale detecte: " << l << endl;
+    std::cout << "nb_var locale detecte: " << l << endl;
+    if (l > 0)
+        out << "var " << join(locals, ", ") << ", " << join(states, ", ") << ": bool;";
+    else if (n > 0)
+        out << "var " << join(states, ", ") << ": bool;";
+    out << endl;
+    out << "let" << endl;
+    for (int i = 0; i < n; i++)
+        out << "  " << states[i] << "= " << (initial[i] == 1 ? "true" : "false") << "-> pre(" << nexts[i] << ");"
+            << endl;
+    out << endl;
+    if (wood->exp_number() > 0) {
+        out << "  /* internal definitions */" << endl;
+        wood->Put_basic_doc(out, level);
+        out << endl;
+    }
+    out << "tel" << endl;
+    out << endl;
+    out.flush();
+}
+
+void b_automaton::DOC_put(std::ostream& out, int level, const String& module) const
+{
+    out << "module: " << module << endl << endl;
+    if (m == 0)
+        out << "Aucune Entree ..." << endl;
+    else
+        out << "Entree(s) booleenne(s): " << join(inputs, ", ") << endl;
+    out << endl;
+    if (a == 0)
+        out << "Aucune Sortie ..." << endl;
+    else
+        out << "Sortie(s) booleenne(s): " << join(outputs, ", ") << endl;
+    out << endl;
+    out << "Registre(s):" << endl;
+    for (int i = 0; i < n; i++) {
+        const char* value = initial[i] == 1 ? "true" : initial[i] == 0 ? "false" : "???";
+        out << " - " << states[i] << "valeur initiale: " << value << ", prochaine valeur: " << nexts[i] << endl;
+    }
+    out << endl;
+    if (wood->exp_number() > 0) {
+        out << "Equation(s):" << endl;
+        wood->Put_basic_doc(out, level);
+        out << endl;
+    }
+    out << "fin de la documentation ..." << endl;
+    out << endl;
+    out.flush();
+}
+
+void b_automaton::ESTEREL_put(std::ostream& out, int level, const String& module) const
+{
+    out << "module " << module << ":" << endl;
+    if (m > 0)
+        out << "input " << join(inputs, ", \n       ") << ";" << endl;
+    if (a > 0)
+        out << "output " << join(outputs, ", \n        ") << ";" << endl;
+    out << endl;
+    if (n + l > 0)
+        out << "signal " << join(concatenation({&states, &nexts, &locals}), ", ") << " in" << endl << endl;
+    for (int i = 0; i < n; i++) {
+        out << "  [" << endl;
+        if (initial[i] == 1)
+            out << "    emit " << states[i] << ";" << endl;
+        out << "    run my_pre [signal " << nexts[i] << " / S, "
+            << "  " << states[i] << " / preS]" << endl;
+        out << "  ]" << endl;
+        out << "  ||" << endl;
+    }
+    out << endl;
+    if (wood->exp_number() > 0) {
+        out << "  loop" << endl;
+        out << "    [" << endl;
+        wood->Put_esterel(out, level);
+        out << endl;
+    }
+    out << "    ]" << endl;
+    out << "  each tick" << endl;
+    out << endl;
+    out << "end signal" << endl;
+    out << "end module" << endl;
+    out << endl;
+    out.flush();
+}
+
+void b_automaton::VM_put(std::ostream& out, int level, const String& module) const
+{
+    out << "module " << module << ":" << endl;
+    if (m > 0)
+        out << "Input: " << join(inputs, ", ") << ";" << endl;
+    if (a > 0)
+        out << "Output: " << join(outputs, ", ") << ";" << endl;
+    out << endl;
+    // The line end below closes the "{" line, or stands alone without locals.
+    if (l > 0)
+        out << "local " << join(locals, ", ") << endl << "{";
+    out << endl;
+    out << "Mealy Machine" << endl;
+    out << endl;
+    if (n > 0) {
+        out << "Register: " << endl;
+        for (int i = 0; i < n; i++)
+            out << states[i] << " : " << (initial[i] == 1 ? "1" : "0") << " : " << nexts[i]
+                << (i + 1 < n ? "," : ";") << endl;
+        out << endl;
+    }
+    if (wood->exp_number() > 0) {
+        wood->Put_basic_doc(out, level);
+        out << endl;
+    }
+    if (l > 0)
+        out << "}" << endl;
+    out << "end" << endl;
+    out << endl;
+    out.flush();
+}
+
+void b_automaton::C_put(std::ostream& c_file, std::ostream& h_file, int level, const String& module) const
+{
+    const String p = module + "_";
+    const String array = p + "def_node";
+    const std::vector<String> input_parameters = with_prefix(inputs, "int " + p);
+    const std::vector<String> output_parameters = with_prefix(outputs, "int *" + p);
+    const String parameters = join(concatenation({&input_parameters, &output_parameters}), ", ");
+    const std::vector<String> state_nexts = with_suffix(states, "next");
+    if (n > 0)
+        c_file << "int " << join(concatenation({&states, &state_nexts}), ",\n    ", p) << ";" << endl << endl;
+    c_file << "void " << p << "reset_automaton(" << parameters << ")" << endl;
+    h_file << "extern void " << p << "reset_automaton(" << parameters << ");" << endl << endl;
+    c_file << "{" << endl;
+    for (int i = 0; i < n; i++)
+        c_file << "  " << p << states[i] << "= " << (initial[i] == 1 ? "!0" : "0") << ";" << endl;
+    c_file << "}" << endl << endl;
+    c_file << "void " << p << "automaton(" << parameters << ")" << endl;
+    h_file << "extern void " << p << "automaton(" << parameters << ");" << endl << endl;
+    c_file << "{" << endl;
+    if (l > 0)
+        c_file << "  int " << join(locals, ", ", p) << ";" << endl << endl;
+    c_file << "  int " << array << "[" << manager_associe()->Bdd_total_size() << "];" << endl;
+    if (wood->exp_number() > 0) {
+        c_file << "  /* internal definitions */" << endl;
+        wood->Put_c(c_file, array, as_list(outputs), p, "", level);
+        c_file << endl;
+    }
+    if (n > 0) {
+        c_file << "  /* internal transitions */" << endl;
+        for (int i = 0; i < n; i++)
+            c_file << "  " << p << states[i] << "= " << p << nexts[i] << ";" << endl;
+        c_file << endl;
+    }
+    c_file << "}" << endl << endl;
+    c_file.flush();
+    h_file.flush();
+}
+
+void b_automaton::INO_put_grafcet(std::ostream& out, int, const String& module,
+                                  const std::list<String>& impulsive_actions) const
+{
+    const String p = module + "_";
+    const String array = p + "def_node";
+    bddpp_manager* manager = manager_associe();
+    std::vector<int> flags(manager->Nb_vars(), 1);
+    for (long i = 0; i < manager->Nb_vars(); i++)
+        if (std::find(impulsive_actions.begin(), impulsive_actions.end(), manager->Name_var_by_index(i)) !=
+            impulsive_actions.end())
+            flags[i] = 0;
+
+    out << "extern void my_setup(void);" << endl;
+    out << "extern void my_before(void);" << endl;
+    out << "extern void my_after(void);" << endl;
+    for (const String& x : inputs)
+        out << "extern int " << x << "(void);" << endl;
+    for (const String& o : outputs) {
+        if (std::find(impulsive_actions.begin(), impulsive_actions.end(), o) != impulsive_actions.end()) {
+            out << "extern void " << o << "(void);" << endl;
+        } else {
+            out << "extern void " << o << "_true(void);" << endl;
+            out << "extern void " << o << "_false(void);" << endl;
+        }
+    }
+    out << endl;
+    // Each declaration of the sketch closes with ";" on a line of its own.
+    if (n > 0) {
+        out << "int " << join(states, ",\n    ", p) << endl;
+        out << ";" << endl;
+        out << endl;
+    }
+    out << "void setup()" << endl;
+    out << "{" << endl;
+    out << "  my_setup();" << endl;
+    for (int i = 0; i < n; i++)
+        out << "  " << p << states[i] << "= " << (initial[i] == 1 ? "!0" : "0") << ";" << endl;
+    out << "}" << endl;
+    out << endl;
+    out << "void loop()" << endl;
+    out << "{" << endl;
+    if (n > 0) {
+        out << "  int " << join(with_suffix(states, "next"), ",\n      ", p) << endl;
+        out << ";" << endl;
+        out << endl;
+    }
+    if (l > 0) {
+        out << "  int " << join(concatenation({&locals, &inputs}), ",\n      ", p) << endl;
+        out << ";" << endl;
+        out << endl;
+    }
+    out << "  int " << array << "[" << manager->Bdd_total_size() << "];" << endl;
+    out << endl;
+    out << "  /* user before() function call */" << endl;
+    out << "  my_before();" << endl;
+    out << endl;
+    out << "  /* inputs reading */" << endl;
+    for (const String& x : inputs)
+        out << "  " << p << x << "=" << x << "();" << endl;
+    out << endl;
+    if (wood->exp_number() > 0) {
+        out << "  /* internal definitions */" << endl;
+        wood->Put_ino_grafcet(out, array, as_list(outputs), p, "", flags);
+        out << endl;
+    }
+    if (n > 0) {
+        out << "  /* internal transitions */" << endl;
+        for (int i = 0; i < n; i++)
+            out << "  " << p << states[i] << "= " << p << nexts[i] << ";" << endl;
+        out << endl;
+    }
+    out << "  /* user after() function call */" << endl;
+    out << "  my_after();" << endl;
+    out << "}" << endl;
+    out << endl;
+    out.flush();
+}
+
+void b_automaton::VHDL_put(std::ostream& out, int altera, const String& module) const
+{
+    const String type = altera ? "std_logic" : "bit";
+    const String signal = module + "_node";
+    bddpp_manager* manager = manager_associe();
+    out << "-- VHDL generation from " << module << endl << endl;
+    if (altera) {
+        out << "LIBRARY ieee;" << endl;
+        out << "USE ieee.std_logic_1164.all;" << endl;
+    }
+    out << "entity " << module << " is" << endl;
+    out << "  port(";
+    for (const String& x : inputs)
+        out << x << ", ";
+    // Without outputs the closing line ends the port list: no ";" before it.
+    out << " reset, clk: in " << type << (a > 0 ? ";" : "") << endl;
+    if (a == 0)
+        out << "     );" << endl;
+    else
+        out << "       " << join(outputs, ", ") << ": out " << type << ");" << endl;
+    out << "end " << module << ";" << endl << endl;
+    out << "architecture " << module << "_a of " << module << " is" << endl;
+    out << "TYPE array_" << signal << " IS ARRAY (" << manager->Bdd_total_size() << " downto 0) OF " << type << " ;"
+        << endl;
+    const std::vector<String> internal_names = concatenation({&states, &nexts, &locals});
+    std::set<long> internal_indices;
+    for (const String& name : internal_names)
+        internal_indices.insert(manager->Index_var_by_name(name));
+    for (long i : internal_indices)
+        if (i >= 0)
+            out << "signal " << manager->Name_var_by_index(i) << " : " << type << ";" << endl;
+    out << "signal " << signal << " : array_" << signal << ";" << endl << endl;
+    out << "begin" << endl;
+    out << "-- state and output computation" << endl;
+    std::list<String> resets, transitions;
+    for (int i = 0; i < n; i++) {
+        resets.push_back("  " + states[i] + " <= " + (initial[i] == 1 ? "'1'" : "'0'"));
+        transitions.push_back("  " + states[i] + " <= " + nexts[i]);
+    }
+    wood->Put_vhdl(out, signal, as_list(inputs), as_list(outputs), resets, transitions, as_list(internal_names));
+    out << "end " << module << "_a;" << endl << endl;
+    out.flush();
+}

@@ -1,0 +1,346 @@
+// The equation writers, byte for byte: golden files of the two-step chart
+// and whole small files for the edge cases of each target.
+#include "b_automaton.h"
+#include "equations/equation_fixture.h"
+#include "kelm_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+using namespace eq_fixture;
+using testing::internal::CaptureStderr;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStderr;
+using testing::internal::GetCapturedStdout;
+
+namespace {
+
+std::unique_ptr<b_automaton> sorted(const chart_def& chart)
+{
+    CaptureStderr();
+    std::unique_ptr<b_automaton> automaton = build(chart);
+    std::ostringstream log;
+    EXPECT_EQ(automaton->make_sortable(0, 0, log), 1);
+    GetCapturedStderr();
+    return automaton;
+}
+
+// One initial step, no transition, no input, no output.
+chart_def one_step_chart()
+{
+    chart_def c;
+    c.steps = {{"1", 1}};
+    return c;
+}
+
+// Register X1 (initially 0) loaded from the local w = a and X1; outputs
+// o = not a (an inverse link) and q = a (a copy).
+std::unique_ptr<b_automaton> tiny_automaton()
+{
+    auto* dec = new b_autom_dec({"X1"}, {"X1next"}, {"a"}, {"o", "q"}, {"w"});
+    bddpp_manager* manager = dec->manager_associe();
+    const int initial[] = {0};
+    auto automaton = std::make_unique<b_automaton>(dec, initial, manager->Bdd_one(), manager->Bdd_one());
+    delete dec;
+    Bddexpressionwood* wood = automaton->wood_associee();
+    const bdd a = manager->Bdd_var_by_name("a");
+    const bdd x1 = manager->Bdd_var_by_name("X1");
+    const bdd w = manager->Bdd_var_by_name("w");
+    new Bddexpression("X1next", wood, manager->Bdd_var_by_name("X1next"), w);
+    new Bddexpression("w", wood, w, manager->Bdd_and(a, x1));
+    new Bddexpression("o", wood, manager->Bdd_var_by_name("o"), manager->Bdd_not(a));
+    new Bddexpression("q", wood, manager->Bdd_var_by_name("q"), a);
+    std::ostringstream log;
+    automaton->make_sortable(0, 0, log);
+    return automaton;
+}
+
+using writer = std::function<void(const b_automaton&, std::ostream&)>;
+
+std::string written(const b_automaton& automaton, const writer& write)
+{
+    std::ostringstream out;
+    CaptureStdout();
+    CaptureStderr();
+    write(automaton, out);
+    GetCapturedStdout();
+    GetCapturedStderr();
+    return out.str();
+}
+
+std::string replace_all(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// "" when text starts with start, else the beginning of text that differs.
+std::string head(const std::string& text, const std::string& start)
+{
+    return text.compare(0, start.size(), start) == 0 ? "" : text.substr(0, start.size());
+}
+
+} // namespace
+
+TEST(EquationWriters, TwoStepChartGoldenFiles)
+{
+    std::unique_ptr<b_automaton> automaton = sorted(two_step_chart());
+    struct Case {
+        const char* golden;
+        writer write;
+    } cases[] = {
+        {"two_step.lus", [](const b_automaton& b, std::ostream& out) { b.LUSTRE_put(out, 1, "deux"); }},
+        {"two_step.strl", [](const b_automaton& b, std::ostream& out) { b.ESTEREL_put(out, 1, "deux"); }},
+        {"two_step.vm", [](const b_automaton& b, std::ostream& out) { b.VM_put(out, 1, "deux"); }},
+        {"two_step.doc", [](const b_automaton& b, std::ostream& out) { b.DOC_put(out, 1, "deux"); }},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(written(*automaton, c.write),
+                  kelm_test::read_file(kelm_test::source_path(std::string("tests/golden/equations/") + c.golden)))
+            << c.golden;
+}
+
+TEST(EquationWriters, LustreReportsTheLocalCount)
+{
+    std::unique_ptr<b_automaton> automaton = sorted(two_step_chart());
+    std::ostringstream out;
+    CaptureStdout();
+    CaptureStderr();
+    automaton->LUSTRE_put(out, 0, "deux");
+    EXPECT_EQ(GetCapturedStdout(), "nb_var locale detecte: 12\n");
+    EXPECT_EQ(GetCapturedStderr(), "nb_var locale detecte: 12\n");
+}
+
+TEST(EquationWriters, TevIsAStub)
+{
+    std::unique_ptr<b_automaton> automaton = sorted(two_step_chart());
+    std::ostringstream out;
+    CaptureStderr();
+    automaton->TEV_put(out, 2, "deux");
+    EXPECT_EQ(GetCapturedStderr(), "to do !\n");
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST(EquationWriters, OneStepWithoutInputsOrOutputs)
+{
+    // Reset and Set are 0, yet the other equations read them as variables.
+    std::unique_ptr<b_automaton> automaton = sorted(one_step_chart());
+    const std::string next = "X1 and X1_Reset and X1_Set or X1 and not X1_Reset or not X1 and not X1_Reset and X1_Set";
+    const std::string basic_doc = "X1_Reset = 0;\nX1_Set = 0;\nX1next = " + next +
+                                  ";\n"
+                                  "RE1 = X1 and X1_Reset and X1_Set or not X1 and X1_Set;\n"
+                                  "FE1 = X1 and X1_Reset or not X1 and X1_Reset and X1_Set;\n"
+                                  "ZX1 = " +
+                                  next +
+                                  ";\n"
+                                  "RTL1 = X1 or not X1 and X1_Set;\n";
+    struct Case {
+        const char* target;
+        writer write;
+        std::string expected;
+    } cases[] = {
+        {"lustre", [](const b_automaton& b, std::ostream& out) { b.LUSTRE_put(out, 0, "m"); },
+         "node m(useless : bool)\n\n\n"
+         "var X1_Reset, X1_Set, RE1, FE1, ZX1, RTL1, X1: bool;\n"
+         "let\n  X1= true-> pre(X1next);\n\n"
+         "  /* internal definitions */\n" +
+             basic_doc + "\ntel\n\n"},
+        {"esterel", [](const b_automaton& b, std::ostream& out) { b.ESTEREL_put(out, 0, "m"); },
+         "module m:\n\n"
+         "signal X1, X1next, X1_Reset, X1_Set, RE1, FE1, ZX1, RTL1 in\n\n"
+         "  [\n    emit X1;\n    run my_pre [signal X1next / S,   X1 / preS]\n  ]\n  ||\n\n"
+         "  loop\n    [\n"
+         "  present [not tick] then\n    emit X1_Reset\n  end present\n  ||\n"
+         "  present [not tick] then\n    emit X1_Set\n  end present\n  ||\n"
+         "  present [" +
+             next +
+             "] then\n    emit X1next\n  end present\n  ||\n"
+             "  present [X1 and X1_Reset and X1_Set or not X1 and X1_Set] then\n    emit RE1\n  end present\n  ||\n"
+             "  present [X1 and X1_Reset or not X1 and X1_Reset and X1_Set] then\n    emit FE1\n  end present\n  ||\n"
+             "  present [" +
+             next +
+             "] then\n    emit ZX1\n  end present\n  ||\n"
+             "  present [X1 or not X1 and X1_Set] then\n    emit RTL1\n  end present\n\n"
+             "    ]\n  each tick\n\nend signal\nend module\n\n"},
+        {"vemo", [](const b_automaton& b, std::ostream& out) { b.VM_put(out, 0, "m"); },
+         "module m:\n\n"
+         "local X1_Reset, X1_Set, RE1, FE1, ZX1, RTL1\n{\n"
+         "Mealy Machine\n\n"
+         "Register: \nX1 : 1 : X1next;\n\n" +
+             basic_doc + "\n}\nend\n\n"},
+        {"documentation", [](const b_automaton& b, std::ostream& out) { b.DOC_put(out, 0, "m"); },
+         "module: m\n\nAucune Entree ...\n\nAucune Sortie ...\n\n"
+         "Registre(s):\n - X1valeur initiale: true, prochaine valeur: X1next\n\n"
+         "Equation(s):\n" +
+             basic_doc + "\nfin de la documentation ...\n\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(written(*automaton, c.write), c.expected) << c.target;
+
+    // The netlists start as the declarations alone allow.
+    std::ostringstream blif, c_file, h_file, vhdl;
+    automaton->BLIF_put(blif, 0, "m");
+    EXPECT_EQ(head(blif.str(), ".model m\n\n.latch X1next X1 1\n\n.names"), "");
+    automaton->C_put(c_file, h_file, 0, "m");
+    EXPECT_EQ(head(c_file.str(), "int m_X1,\n    m_X1next;\n\nvoid m_reset_automaton()\n{\n  m_X1= !0;\n}\n"), "");
+    EXPECT_NE(c_file.str().find("\nvoid m_automaton()\n{\n  int m_X1_Reset, m_X1_Set, m_RE1, m_FE1, m_ZX1, m_RTL1;\n\n"),
+              std::string::npos);
+    EXPECT_EQ(h_file.str(), "extern void m_reset_automaton();\n\nextern void m_automaton();\n\n");
+    automaton->VHDL_put(vhdl, 0, "m");
+    // Without outputs the port list closes on the line after the inputs.
+    EXPECT_EQ(head(vhdl.str(), "-- VHDL generation from m\n\nentity m is\n  port( reset, clk: in bit\n     );\nend m;\n"), "");
+}
+
+TEST(EquationWriters, ArduinoSketch)
+{
+    std::unique_ptr<b_automaton> automaton = tiny_automaton();
+    ASSERT_EQ(automaton->manager_associe()->Bdd_total_size(), 9);
+    std::ostringstream out;
+    automaton->INO_put_grafcet(out, 2, "t", {"o"});
+    EXPECT_EQ(out.str(),
+              "extern void my_setup(void);\n"
+              "extern void my_before(void);\n"
+              "extern void my_after(void);\n"
+              "extern int a(void);\n"
+              "extern void o(void);\n"
+              "extern void q_true(void);\n"
+              "extern void q_false(void);\n"
+              "\n"
+              "int t_X1\n;\n\n"
+              "void setup()\n{\n  my_setup();\n  t_X1= 0;\n}\n\n"
+              "void loop()\n{\n"
+              "  int t_X1next\n;\n\n"
+              "  int t_w,\n      t_a\n;\n\n"
+              "  int t_def_node[9];\n\n"
+              "  /* user before() function call */\n  my_before();\n\n"
+              "  /* inputs reading */\n  t_a=a();\n\n"
+              "  /* internal definitions */\n"
+              "  t_def_node[4]= t_a;\n"
+              "  if(!t_def_node[4])\n  {\n     o();\n  }\n"
+              "  if(t_a)\n  {\n     q_true();\n  }\n  else\n  {\n     q_false();\n  }\n"
+              "   t_def_node[1]= !0;\n"
+              "  t_def_node[8]= t_X1 && t_def_node[4] || !t_X1 && !t_def_node[1];\n"
+              "   t_w= t_def_node[8];\n"
+              "   t_X1next= t_w;\n"
+              "\n"
+              "  /* internal transitions */\n  t_X1= t_X1next;\n\n"
+              "  /* user after() function call */\n  my_after();\n}\n\n");
+}
+
+TEST(EquationWriters, VhdlDrivesTheCellsOfInputsRegistersAndLocals)
+{
+    std::unique_ptr<b_automaton> automaton = tiny_automaton();
+    const std::string expected =
+        "-- VHDL generation from t\n\n"
+        "entity t is\n  port(a,  reset, clk: in bit;\n       o, q: out bit);\nend t;\n\n"
+        "architecture t_a of t is\n"
+        "TYPE array_t_node IS ARRAY (9 downto 0) OF bit ;\n"
+        "signal X1 : bit;\nsignal X1next : bit;\nsignal w : bit;\n"
+        "signal t_node : array_t_node;\n\n"
+        "begin\n-- state and output computation\n"
+        "process (reset,clk)\nbegin\n"
+        "  if (reset = '0') then \n"
+        "    o <= '0';\n    q <= '0';\n      X1 <= '0';\n      t_node(4) <= '0';\n"
+        "  elsif ( clk'event and clk='1') then \n"
+        "      t_node(4) <= a;\n"
+        "  elsif ( clk'event and clk='0') then \n"
+        "      o <= not t_node(4);\n      q <= t_node(4);\n      X1 <= X1next;\n"
+        "   end if;\nend process;\n\n"
+        "-- actualisation\n"
+        "      t_node(2) <= X1;\n"
+        "      -- final output evaluation of o in process\n"
+        "      -- final output evaluation of q in process\n"
+        "      t_node(1) <= '1';\n"
+        "      t_node(8) <= (t_node(2) and t_node(4)) or (not t_node(2) and not t_node(1));\n"
+        "      w <= t_node(8);\n"
+        "      X1next <= w;\n"
+        "end t_a;\n\n";
+    std::ostringstream plain, altera;
+    automaton->VHDL_put(plain, 0, "t");
+    automaton->VHDL_put(altera, 1, "t");
+    EXPECT_EQ(plain.str(), expected);
+    // The Altera flavour adds the library lines and changes the type only.
+    const std::string with_library = replace_all(expected, "entity t is\n",
+                                                 "LIBRARY ieee;\nUSE ieee.std_logic_1164.all;\nentity t is\n");
+    EXPECT_EQ(altera.str(), replace_all(replace_all(with_library, " bit", " std_logic"), "OF bit", "OF std_logic"));
+}
+
+TEST(EquationWriters, CopiesAndInverseLinksInTheNetlists)
+{
+    std::unique_ptr<b_automaton> automaton = tiny_automaton();
+    std::ostringstream blif, c_file, h_file;
+    automaton->BLIF_put(blif, 0, "t");
+    EXPECT_EQ(blif.str(),
+              ".model t\n.inputs a\n.outputs o q\n.latch X1next X1 0\n\n"
+              ".names a node_4\n1 1\n\n"
+              ".names node_4 o\n0 1\n\n"
+              ".names a q\n1 1\n\n"
+              ".names node_1\n1\n\n"
+              ".names X1 node_4 node_1 node_8\n11- 1\n0-0 1\n\n"
+              ".names node_8 w\n1 1\n\n"
+              ".names w X1next\n1 1\n\n"
+              "\n.end\n\n");
+    automaton->C_put(c_file, h_file, 0, "t");
+    EXPECT_EQ(c_file.str(),
+              "int t_X1,\n    t_X1next;\n\n"
+              "void t_reset_automaton(int t_a, int *t_o, int *t_q)\n{\n  t_X1= 0;\n}\n\n"
+              "void t_automaton(int t_a, int *t_o, int *t_q)\n{\n"
+              "  int t_w;\n\n"
+              "  int t_def_node[9];\n"
+              "  /* internal definitions */\n"
+              "  t_def_node[4]= t_a;\n"
+              "  *t_o= !t_def_node[4];\n"
+              "  *t_q= t_a;\n"
+              "   t_def_node[1]= !0;\n"
+              "  t_def_node[8]= t_X1 && t_def_node[4] || !t_X1 && !t_def_node[1];\n"
+              "   t_w= t_def_node[8];\n"
+              "   t_X1next= t_w;\n\n"
+              "  /* internal transitions */\n  t_X1= t_X1next;\n\n"
+              "}\n\n");
+    EXPECT_EQ(h_file.str(), "extern void t_reset_automaton(int t_a, int *t_o, int *t_q);\n\n"
+                            "extern void t_automaton(int t_a, int *t_o, int *t_q);\n\n");
+}
+
+TEST(EquationWriters, RegistersOfEveryInitialValue)
+{
+    // Registers starting at 1, 0 and undetermined (2).
+    auto* dec = new b_autom_dec({"A", "B", "C"}, {"An", "Bn", "Cn"}, {}, {}, {});
+    bddpp_manager* manager = dec->manager_associe();
+    const int initial[] = {1, 0, 2};
+    b_automaton automaton(dec, initial, manager->Bdd_one(), manager->Bdd_one());
+    delete dec;
+    struct Case {
+        const char* target;
+        writer write;
+        std::string expected;
+    } cases[] = {
+        {"documentation", [](const b_automaton& b, std::ostream& out) { b.DOC_put(out, 0, "r"); },
+         "module: r\n\nAucune Entree ...\n\nAucune Sortie ...\n\nRegistre(s):\n"
+         " - Avaleur initiale: true, prochaine valeur: An\n"
+         " - Bvaleur initiale: false, prochaine valeur: Bn\n"
+         " - Cvaleur initiale: ???, prochaine valeur: Cn\n\n"
+         "fin de la documentation ...\n\n"},
+        {"vemo", [](const b_automaton& b, std::ostream& out) { b.VM_put(out, 0, "r"); },
+         "module r:\n\n\nMealy Machine\n\nRegister: \nA : 1 : An,\nB : 0 : Bn,\nC : 0 : Cn;\n\nend\n\n"},
+        {"lustre", [](const b_automaton& b, std::ostream& out) { b.LUSTRE_put(out, 0, "r"); },
+         "node r(useless : bool)\n\n\nvar A, B, C: bool;\nlet\n"
+         "  A= true-> pre(An);\n  B= false-> pre(Bn);\n  C= false-> pre(Cn);\n\ntel\n\n"},
+        {"blif", [](const b_automaton& b, std::ostream& out) { b.BLIF_put(out, 0, "r"); },
+         ".model r\n\n.latch An A 1\n.latch Bn B 0\n.latch Cn C 0\n\n\n.end\n\n"},
+        {"esterel", [](const b_automaton& b, std::ostream& out) { b.ESTEREL_put(out, 0, "r"); },
+         "module r:\n\nsignal A, B, C, An, Bn, Cn in\n\n"
+         "  [\n    emit A;\n    run my_pre [signal An / S,   A / preS]\n  ]\n  ||\n"
+         "  [\n    run my_pre [signal Bn / S,   B / preS]\n  ]\n  ||\n"
+         "  [\n    run my_pre [signal Cn / S,   C / preS]\n  ]\n  ||\n\n"
+         "    ]\n  each tick\n\nend signal\nend module\n\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(written(automaton, c.write), c.expected) << c.target;
+    std::ostringstream dump;
+    dump << automaton;
+    EXPECT_EQ(dump.str(), "state A:An:1, B:Bn:0, C:Cn:2;\n\ninitial \nA' = 1\nB' = 0\nC' = 2\n\n"
+                          "assertion 1;\n\ninvariant 1;\n\n");
+}
