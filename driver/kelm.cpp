@@ -2,6 +2,7 @@
 // The driver owns the objects of a run and calls the stages one after the other.
 #include "kelm.h"
 
+#include "Bddexpression.h"
 #include "bddpp.h"
 #include "class_gt_parser.h"
 #include "formspp.h"
@@ -35,11 +36,6 @@ int altera_mode = 0;
 int doc_mode = 0;
 
 const char* const kelm_version = "5.5.6";
-
-// Stages not built yet: each reports success and writes nothing.
-namespace {
-String Bddexpression_version() { return "25.3"; }
-} // namespace
 
 void reset_mode_flags()
 {
