@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <list>
 #include <vector>
@@ -244,8 +245,14 @@ int some_output_requested()
            simul_mode || c_mode || ino_mode || vhdl_mode || doc_mode;
 }
 
+// The writers of one automaton, each bound to it and to the run's options.
+struct target_writers {
+    std::function<void(std::ostream&)> sc, tev, esterel, lustre, blif, vm, fba, ino, vhdl, doc;
+    std::function<void(std::ostream&, std::ostream&)> c;
+};
+
 // Calls the writers of the requested targets in the fixed order of a run.
-void generate_outputs(target_files& files)
+void generate_outputs(target_files& files, const target_writers& writers)
 {
     if (!some_output_requested()) {
         kelm_report("Warning: no outputs required : only generation of .log file ...");
@@ -253,33 +260,95 @@ void generate_outputs(target_files& files)
     }
     if (show_mode)
         std::cout << "GENERATION" << std::endl;
-    auto nothing = [](std::ostream&) {};
+    auto write = [&files](const String& extension, const std::function<void(std::ostream&)>& writer) {
+        files.write(extension, [&writer](std::ostream& out) {
+            if (writer)
+                writer(out);
+        });
+    };
     if (sc_mode) {
         if (equ_mode)
             fl_show_Smessages("SC generation is incompatible with the equationnal compilation mode");
         else
-            files.write(".sc", nothing);
+            write(".sc", writers.sc);
     }
     if (tev_mode)
-        files.write(".ba", nothing);
+        write(".ba", writers.tev);
     if (esterel_mode)
-        files.write(".strl", nothing);
+        write(".strl", writers.esterel);
     if (lustre_mode)
-        files.write(".lus", nothing);
+        write(".lus", writers.lustre);
     if (blif_mode)
-        files.write(".blif", nothing);
+        write(".blif", writers.blif);
     if (vm_mode)
-        files.write(".vm", nothing);
+        write(".vm", writers.vm);
     if (internal_mode && !equ_mode)
-        files.write(".fba", nothing);
+        write(".fba", writers.fba);
     if (c_mode)
-        files.write_pair(".c", ".h", [](std::ostream&, std::ostream&) {});
+        files.write_pair(".c", ".h", [&writers](std::ostream& c_file, std::ostream& h_file) {
+            if (writers.c)
+                writers.c(c_file, h_file);
+        });
     if (ino_mode)
-        files.write(".ino", nothing);
+        write(".ino", writers.ino);
     if (vhdl_mode)
-        files.write(".vhd", nothing);
+        write(".vhd", writers.vhdl);
     if (doc_mode)
-        files.write(".doc", nothing);
+        write(".doc", writers.doc);
+}
+
+// The BDD clean-up after a compilation, skipped when noarrange_mode is set.
+[[maybe_unused]] void clean_up_and_reorder(std::ostream& log, const std::function<long()>& node_count,
+                          const std::function<void()>& clean, const std::function<void()>& reorder)
+{
+    if (noarrange_mode)
+        return;
+    if (show_mode)
+        std::cout << "RE-ENUMERATION of BDD variables" << std::endl;
+    if (explain_mode)
+        log << "RE-ENUMARATION of BDD variables" << std::endl
+            << "  before garbage collector: " << node_count() << " BDD nodes" << std::endl;
+    clean();
+    if (explain_mode)
+        log << "  after garbage collector: " << node_count() << " BDD nodes" << std::endl;
+    reorder();
+    if (explain_mode)
+        log << "  after scheduling: " << node_count() << " BDD nodes" << std::endl << std::endl;
+}
+
+// Names that are no variable of the chart read as 0; each (name, text) once.
+void report_unknown_names(tpen_BDD_fichier& bdd_chart)
+{
+    for (const std::pair<String, String>& unknown : bdd_chart.noms_inconnus_a_signaler())
+        kelm_report("WARNING: unknown variable \"" + unknown.first + "\" in expression \"" + unknown.second +
+                    "\", read as 0");
+}
+
+// Default mode: the automaton of the reachable situations.
+void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files& files,
+                        const std::list<String>& impulse_outputs)
+{
+    std::cerr << "RECHERCHE PAR ETAT ACCESSIBLES demande" << std::endl;
+    // The reachable-situation compilation is not built yet: no automaton, no writer.
+    // Action conditions are parsed by the compilation: report their unknown names after it.
+    report_unknown_names(chart);
+    (void)log;
+    (void)impulse_outputs;
+    generate_outputs(files, target_writers());
+}
+
+// -equational: the equation automaton of set/reset registers.
+void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files& files,
+                         const std::list<String>& impulse_outputs)
+{
+    std::cerr << "EQU_MODE demande" << std::endl;
+    if (explain_mode)
+        log << std::endl << "EFFECTIVE COMPILATION:" << std::endl;
+    // The equational compilation is not built yet: no automaton, no writer.
+    // Action conditions are parsed by the compilation: report their unknown names after it.
+    report_unknown_names(chart);
+    (void)impulse_outputs;
+    generate_outputs(files, target_writers());
 }
 
 // The chart checks in their fixed order: the first five stop the run, the
@@ -313,14 +382,6 @@ void check_chart(const tpen_fichier& chart)
     s = chart.verif_aucune_superposition_etape_transition(other);
     if (!s.empty())
         kelm_report("WARNING: transition: \"" + s + "\" shadows step \"" + other + "\" !!!\n    --> continuing ...");
-}
-
-// Names that are no variable of the chart read as 0; each (name, text) once.
-void report_unknown_names(tpen_BDD_fichier& bdd_chart)
-{
-    for (const std::pair<String, String>& unknown : bdd_chart.noms_inconnus_a_signaler())
-        kelm_report("WARNING: unknown variable \"" + unknown.first + "\" in expression \"" + unknown.second +
-                    "\", read as 0");
 }
 
 } // namespace
@@ -374,16 +435,10 @@ void run_compilation(const String& base)
     }
     chart.put(log);
 
-    if (equ_mode) {
-        std::cerr << "EQU_MODE demande" << std::endl;
-        if (explain_mode)
-            log << std::endl << "EFFECTIVE COMPILATION:" << std::endl;
-    } else {
-        std::cerr << "RECHERCHE PAR ETAT ACCESSIBLES demande" << std::endl;
-    }
-    // Action conditions are parsed by the compilation.
-    report_unknown_names(*bdd_chart);
-    generate_outputs(files);
+    if (equ_mode)
+        run_equational_mode(*bdd_chart, log, files, impulse_outputs);
+    else
+        run_reachable_mode(*bdd_chart, log, files, impulse_outputs);
 
     double seconds = chrono.Stop() / 1000.0;
     log << std::endl << "CPU computing time: " << seconds << " secondes" << std::endl;
