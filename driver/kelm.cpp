@@ -341,7 +341,10 @@ void run_compilation(const String& base)
     gtFlexLexer scanner(&chart_file, &log);
     class_gt_parser parser;
     parser.scanner = &scanner;
-    if (parser.parse(log, explain_mode) != 0 || !parser.result())
+    int parsed = parser.parse(log, explain_mode);
+    // The scanner's echo is buffered; a failure must not lose it.
+    log.flush();
+    if (parsed != 0 || !parser.result())
         kelm_fail("file " + base + ".gt" + " not found or syntax error ...");
     tpen_fichier& chart = *parser.result();
 
