@@ -348,7 +348,8 @@ void run_compilation(const String& base)
         kelm_fail("file " + base + ".gt" + " not found or syntax error ...");
     tpen_fichier& chart = *parser.result();
 
-    // The BDD form of the chart is built here, before the checks.
+    // The BDD form of the chart (a tpen_BDD_fichier copied from it) is built
+    // here: its receptivity and assertion errors come before the checks.
 
     // Taken before -simul adds outputs: the Arduino writers get the declared ones only.
     const std::list<String> impulse_outputs = chart.liste_outputs_impulsionnelles();
@@ -360,6 +361,7 @@ void run_compilation(const String& base)
     // -step forces the guards of the BDD form and the interpreted-parallelism
     // check runs here.
 
+    // With -simul the BDD form gets the same export right after the chart.
     if (simul_mode)
         chart.export_etapes();
     chart.put(log);
