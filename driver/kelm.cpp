@@ -384,6 +384,22 @@ void check_chart(const tpen_fichier& chart)
         kelm_report("WARNING: transition: \"" + s + "\" shadows step \"" + other + "\" !!!\n    --> continuing ...");
 }
 
+// Every failure ends the process with exit(), which skips the log's
+// destructor: flush it from an exit handler so that it keeps what was written.
+std::fstream* active_log = nullptr;
+
+void flush_active_log()
+{
+    if (active_log)
+        active_log->flush();
+}
+
+void keep_log_on_exit(std::fstream& log)
+{
+    active_log = &log;
+    std::atexit(flush_active_log);
+}
+
 } // namespace
 
 void run_compilation(const String& base)
@@ -396,6 +412,7 @@ void run_compilation(const String& base)
 
     std::ifstream chart_file(base + ".gt");
     std::fstream log(base + ".log", std::ios::out | std::ios::trunc);
+    keep_log_on_exit(log);
     target_files files(base);
     if (!log)
         files.cannot_write(base + ".log");
@@ -411,6 +428,7 @@ void run_compilation(const String& base)
         kelm_fail("file " + base + ".gt" + " not found or syntax error ...");
     tpen_fichier& chart = *parser.result();
 
+    // Receptivity and assertion errors of the BDD form come before the checks.
     tpen_BDD_fichier* bdd_chart = new tpen_BDD_fichier(&chart);
     report_unknown_names(*bdd_chart);
 
@@ -443,6 +461,7 @@ void run_compilation(const String& base)
     double seconds = chrono.Stop() / 1000.0;
     log << std::endl << "CPU computing time: " << seconds << " secondes" << std::endl;
     log.close();
+    active_log = nullptr;
     if (log.fail())
         files.cannot_write(base + ".log");
 
