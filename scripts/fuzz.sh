@@ -34,7 +34,8 @@ for target in "${targets[@]}"; do
   dict=()
   case "$target" in
     fuzz_gt_reader) dict=(-dict=fuzz/gt.dict) ;;
-    fuzz_expression) dict=(-dict=fuzz/expression.dict) ;;
+    # Long enough to nest past the parser stack bound of 10000 states.
+    fuzz_expression) dict=(-dict=fuzz/expression.dict -max_len=20000) ;;
   esac
   echo "== $target: ${seconds} s"
   if nice -n 19 "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
