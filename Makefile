@@ -31,7 +31,8 @@ sanitize: build
 demo: build
 	bash scripts/demo.sh $(BUILD)
 
-fuzz: deps
+fuzz:
+	@bash scripts/install-deps.sh fuzz
 	bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
