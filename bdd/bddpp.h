@@ -230,6 +230,14 @@ public:
     void Map_suppress(bdd_node* node);
 
     // ---- Memory, statistics, walks
+    // Bytes held by the nodes of the unique table, supports included. Node
+    // creation past the limit ends the process with a message: the engine
+    // keeps every intermediate node until Bdd_gc and caches a support per
+    // node, so some valid texts would otherwise take all the machine's memory.
+    size_t Node_memory() const { return node_bytes; }
+    size_t Node_memory_limit() const { return node_memory_limit; }
+    void Set_node_memory_limit(size_t bytes) { node_memory_limit = bytes; }
+    static const size_t default_node_memory_limit = size_t(2) << 30;
     void Bdd_gc();
     // 2 plus the number of nodes created so far; collection does not lower it.
     int Bdd_total_size() const { return next_global_id; }
@@ -405,6 +413,7 @@ private:
 
     void grow_arrays();
     bdd_node* new_variable_node(long id);
+    [[noreturn]] void node_memory_exhausted() const;
     [[noreturn]] void and_or_internal_error(const char* header, int a, bdd_node* x, int b, bdd_node* y, int lr,
                                             bdd_node* r);
     std::pair<int, bdd_node*> cube_reduce_rec(int link, bdd_node* node, const int* values);
@@ -421,6 +430,8 @@ private:
     std::unique_ptr<node_table> node_map;
     std::map<String, long> name_map;
     int gc_calls;
+    size_t node_bytes = 0;
+    size_t node_memory_limit = default_node_memory_limit;
     bdd_node* one_node;
     std::vector<String> unknown_names;
 };

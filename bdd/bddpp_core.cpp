@@ -11,6 +11,13 @@ using std::endl;
 
 // ---------------------------------------------------------------- bdd_node
 
+// Memory of a node in the unique table: the node, its support and the
+// table entry (about 64 bytes with the allocator's own).
+static size_t node_footprint(const bdd_node& n)
+{
+    return sizeof(bdd_node) + n.get_support().capacity() * sizeof(long) + 64;
+}
+
 bdd_node::bdd_node()
     : manager(nullptr), signature(-3), var_id(-3), local_id(0), global_id(0), mark(0), refs(0), else_link(1),
       then_node(nullptr), else_node(nullptr)
@@ -33,14 +40,18 @@ bdd_node::bdd_node(bddpp_manager* m, long gid, long vid, int r, int el, bdd_node
         support.insert(at, var_id);
     support.shrink_to_fit();
     signature = bdd_node_signature(var_id, else_link, then_node, else_node);
-    if (manager)
+    if (manager) {
         manager->Map_integrate(this);
+        manager->node_bytes += node_footprint(*this);
+    }
 }
 
 bdd_node::~bdd_node()
 {
     if (var_id < 0)
         return;
+    if (manager)
+        manager->node_bytes -= node_footprint(*this);
     if (then_node)
         then_node->refs--;
     if (else_node)
@@ -827,7 +838,17 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(long index, int a, int b, bdd_n
     next_global_id++;
     T->refs++;
     E->refs++;
+    if (node_bytes > node_memory_limit)
+        node_memory_exhausted();
     return n;
+}
+
+void bddpp_manager::node_memory_exhausted() const
+{
+    std::cerr << "FATAL ERROR: BDD memory exhausted (" << Map_size() << " nodes take more than "
+              << (node_memory_limit >> 20) << " MB)!" << endl
+              << "  --> break compilation processing ..." << endl;
+    exit(1);
 }
 
 void bddpp_manager::Map_integrate(bdd_node* node)

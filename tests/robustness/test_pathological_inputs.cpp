@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <sstream>
 
 using namespace kelm_test;
@@ -196,4 +197,49 @@ TEST(RobustnessPathological, PolylineOfAMillionPoints)
     EXPECT_EQ(count(branch, ", "), 2000000u - 1) << branch.substr(branch.size() - 40);
     EXPECT_EQ(branch.substr(branch.size() - 9), "999, 999)");
     expect_memory_below(r, 512, "polyline");
+}
+
+// A conjunction of n variables leaves about n^2/2 intermediate nodes, each
+// caching its support: n^3/6 entries in all. The engine ends the run with its
+// message once the nodes of one manager pass its memory limit (2 GiB by
+// default; a receptivity naming the X variables of 2000 steps reaches it in
+// about 3 s, where it used to take more than 10 GB).
+TEST(RobustnessPathological, BddMemoryLimitEndsTheRunWithAMessage)
+{
+    std::string conjunction = "X0";
+    for (int i = 1; i < 150; ++i)
+        conjunction += " and X" + std::to_string(i);
+    auto manager_with_variables = [] {
+        std::unique_ptr<bddpp_manager> m(new bddpp_manager());
+        for (int i = 0; i < 150; ++i)
+            m->New_var_last("X" + std::to_string(i));
+        return m;
+    };
+
+    std::unique_ptr<bddpp_manager> m = manager_with_variables();
+    EXPECT_EQ(m->Node_memory_limit(), size_t(2) << 30);
+    const size_t variables_only = m->Node_memory();
+    EXPECT_GT(variables_only, 150 * sizeof(bdd_node));
+    int prio = 0;
+    int error = 0;
+    {
+        const bdd all = m->Parse_expression(conjunction, &prio, &error);
+        EXPECT_EQ(error, 0);
+        EXPECT_GT(m->Node_memory(), size_t(4) << 20);
+        m->Bdd_gc();
+        // The 150 nodes of the result stay, with supports of 1 to 150 ids.
+        EXPECT_LT(m->Node_memory(), variables_only + 150 * (sizeof(bdd_node) + 64 + 76 * sizeof(long)));
+    }
+    m->Bdd_gc();
+    EXPECT_EQ(m->Node_memory(), variables_only);
+
+    EXPECT_EXIT(
+        {
+            std::unique_ptr<bddpp_manager> small = manager_with_variables();
+            small->Set_node_memory_limit(size_t(2) << 20);
+            small->Parse_expression(conjunction, &prio, &error);
+        },
+        testing::ExitedWithCode(1),
+        "^FATAL ERROR: BDD memory exhausted \\([0-9]+ nodes take more than 2 MB\\)!\n"
+        "  --> break compilation processing \\.\\.\\.\n$");
 }
