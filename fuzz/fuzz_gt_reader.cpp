@@ -1,7 +1,11 @@
 // Fuzz target: the .gt reader on raw bytes. Whatever the bytes, the reader
 // answers 0, 1 or 2; a chart it accepts, written back as .gt text, reads
-// again into an equal chart, and its dump into the log completes.
+// again into an equal chart, and its dump into the log completes. An
+// accepted chart whose texts all parse then goes through the BDD form, the
+// checks and the interpreted-parallelism check, as a run does.
 #include "gt_round_trip.h"
+
+#include "kelm_compil.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +18,50 @@ namespace {
 {
     std::fprintf(stderr, "fuzz_gt_reader: %s %s\n", what, detail.c_str());
     std::abort();
+}
+
+// True when the BDD form of chart can be built: a text that does not parse
+// would end the process there, as it ends a run.
+bool texts_parse(const tpen_fichier& chart)
+{
+    bddpp_manager scratch;
+    auto parses = [&scratch](const String& text) {
+        int prio = 0;
+        int error = 0;
+        scratch.Parse_expression(text, &prio, &error);
+        return error == 0;
+    };
+    for (const tpen_transition& t : chart.ma_table_transitions()) {
+        const int colon = find(t.receptivite, ":");
+        if (colon < 0 ? !contains(t.receptivite, "=1") && !parses(t.receptivite)
+                      : !parses(my_before(t.receptivite, colon)) || !parses(my_after(t.receptivite, colon + 1)))
+            return false;
+    }
+    for (const String& a : chart.ma_table_assertions())
+        if (!parses(a))
+            return false;
+    return true;
+}
+
+void run_stages(tpen_fichier& chart)
+{
+    tpen_BDD_fichier form(&chart);
+    form.noms_inconnus_a_signaler();
+    if (!chart.verif_traitement_tout_type_etape_kelm().empty() || !chart.verif_existence_etape_initiale() ||
+        !chart.verif_noms_identiques_etapes().empty() || !chart.verif_non_existence_receptivite_vide().empty() ||
+        !chart.verif_connexion_transition().empty())
+        return;
+    String other;
+    chart.verif_aucune_superposition_transition(other);
+    chart.verif_aucune_superposition_etape(other);
+    chart.verif_aucune_superposition_etape_transition(other);
+    form.check_interpreted_parallelism();
+    form.force_garde_transitions();
+    form.check_interpreted_parallelism();
+    chart.export_etapes();
+    form.export_etapes();
+    std::ostringstream log;
+    form.put(log);
 }
 
 } // namespace
@@ -52,5 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string difference = chart_difference(*first.chart, *second.chart);
     if (!difference.empty())
         finding("chart changed by a round trip:", difference);
+
+    if (texts_parse(*first.chart))
+        run_stages(*first.chart);
     return 0;
 }
