@@ -429,9 +429,9 @@ private:
     void prime_implicants_walk(const bdd& f, bdd_list& out);
     void prime_implicant_set(const bdd& f, bdd_list& out);
     void sop_1_fast(const bdd& f, bdd_list& out);
-    void sop_2_fast(const bdd& f, bdd_list& out);
+    void essential_fast(const bdd& f, const bdd_list& primes, bdd_list& essential, bdd_list& others);
     bdd simplify3_fast(const bdd& f, const bdd& c);
-    int cube_implies(const bdd& cube, const bdd& f) const;
+    int cube_implies(const bdd& cube, const bdd& f);
 
     int nb_vars;
     int capacity;

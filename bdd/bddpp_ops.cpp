@@ -282,6 +282,8 @@ bdd bddpp_manager::Bdd_simplify3(const bdd& f, const bdd& c)
 {
     if (!f.node() || f.node() == one_node)
         return f;
+    if (fast_covers())
+        return simplify3_fast(f, c);
     bdd_list primes;
     Bdd_prime_implicants(f, primes);
     bdd r = Bdd_zero();
