@@ -201,14 +201,14 @@ std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream
         if (r == PFI_CYCLE) {
             log << "CYCLE linked to : " << endl << ensemble2S(culprits) << endl;
             affiche_ens_num_grafcet_trans(log, chart, culprits);
-            log << endl << std::flush;
-            fatal("INSTABILITY CYCLE including the transitions set: " + chaine_ens_num_grafcet_trans(chart, culprits) +
-                  "\n\n  --> break compilation processing ...\n");
+            log << endl;
+            fatal("INSTABILITY CYCLE including the transitions set: " +
+                  chaine_ens_num_grafcet_trans(chart, culprits) + "\n\n  --> break compilation processing ...\n");
         }
         if (r != PFI_STABLE) {
             log << "UNDETERMINISM OR CAUSALITY VIOLATION !" << endl << "about : " << ensemble2S(culprits) << endl;
             affiche_ens_num_grafcet_trans(log, chart, culprits);
-            log << endl << std::flush;
+            log << endl;
             fatal("UNDETERMINISM OR CAUSALITY VIOLATION ! about the transitions set:" +
                   chaine_ens_num_grafcet_trans(chart, culprits) + "\n\n  --> break compilation processing ...\n");
         }
