@@ -16,7 +16,6 @@
 #include <functional>
 #include <iostream>
 #include <list>
-#include <memory>
 #include <vector>
 
 int simul_mode = 0;
