@@ -181,10 +181,12 @@ TEST_F(WindowTest, AlteraAloneWritesTheAlteraVhdl)
     EXPECT_EQ(run->wait_exit(), 0);
     EXPECT_TRUE(run->unread_messages().empty());
     EXPECT_EQ(list_files(dir.path()), (std::vector<std::string>{"door.gt", "door.log", "door.vhd"}));
+    // The Altera flavour: the IEEE library after the header, std_logic ports and signals.
     const std::string vhdl = read_file(dir.file("door.vhd"));
-    EXPECT_EQ(vhdl.rfind("LIBRARY ieee;\nUSE ieee.std_logic_1164.all;\n", 0), 0u) << vhdl;
-    EXPECT_NE(vhdl.find("std_logic"), std::string::npos);
-    EXPECT_EQ(vhdl.find(" bit"), std::string::npos) << vhdl;
+    EXPECT_EQ(vhdl.rfind("-- VHDL generation from door\n\nLIBRARY ieee;\nUSE ieee.std_logic_1164.all;\n", 0), 0u)
+        << vhdl;
+    EXPECT_NE(vhdl.find("in std_logic;"), std::string::npos) << vhdl;
+    EXPECT_EQ(vhdl.find("bit;"), std::string::npos) << vhdl;
 }
 
 // A picture of the window for the documentation, written under the build tree.

@@ -200,6 +200,10 @@ window_run::window_run(const xvfb_server& server, const std::string& dir) : disp
         setenv("HOME", home.path().c_str(), 1);
         setenv("LD_PRELOAD", KELM_MESSAGE_SPY, 1);
         setenv("KELM_MESSAGE_LOG", message_path.c_str(), 1);
+        // A sanitized build wants its runtime first; the spy comes before it.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string asan_options = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+        setenv("ASAN_OPTIONS", asan_options.c_str(), 1);
         execl(KELM_EXE, KELM_EXE, static_cast<char*>(nullptr));
         _exit(127);
     }
