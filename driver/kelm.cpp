@@ -300,7 +300,7 @@ void generate_outputs(target_files& files, const target_writers& writers)
 }
 
 // The BDD clean-up after a compilation, skipped when noarrange_mode is set.
-[[maybe_unused]] void clean_up_and_reorder(std::ostream& log, const std::function<long()>& node_count,
+void clean_up_and_reorder(std::ostream& log, const std::function<long()>& node_count,
                           const std::function<void()>& clean, const std::function<void()>& reorder)
 {
     if (noarrange_mode)
