@@ -151,32 +151,46 @@ static bdd cube_to_bdd(bddpp_manager& m, const cube_store& cubes, size_t c)
     return bdd(&m, link, node);
 }
 
+// Implication tests of a walk before it gives way to the recursion of
+// prime_sets. The literal walk makes each test with BDD operations, about
+// 1.6 microseconds each on the development machine (a 28-step cycle whose
+// action reads 14 steps: 32 million tests, 51 s), so it runs for more than
+// five minutes before this point; the bit-set walk gets there in one or two
+// seconds.
+static const uint64_t walk_budget = 200000000;
+
 // ---------------------------------------------------------------- the literal walk, memoised
 
 // The walk of the literal algorithm over the graph: the same cubes built by
 // the same conjunctions, the same implication tests in the same order.
-static void walk_with_bdds(bddpp_manager& m, const tdd_graph& g, int v, const bdd& cube, bdd_list& list)
+static bool walk_with_bdds(bddpp_manager& m, const tdd_graph& g, int v, const bdd& cube, bdd_list& list,
+                           uint64_t& budget)
 {
     const tdd_graph::vertex& x = g.vertices[v];
     if (x.index < 0) {
         if (x.value == 0)
-            return;
+            return true;
+        if (list.size() > budget)
+            return false;
+        budget -= list.size();
         for (bdd& e : list) {
             if (m.Bdd_imply(e, cube)) {
                 e = cube;
-                return;
+                return true;
             }
         }
         list.push_back(cube);
-        return;
+        return true;
     }
     const bdd on = m.Bdd_and(cube, x.top);
-    walk_with_bdds(m, g, x.then_v, on, list);
+    if (!walk_with_bdds(m, g, x.then_v, on, list, budget))
+        return false;
     const bdd not_top = m.Bdd_not(x.top);
     const bdd off = m.Bdd_and(cube, not_top);
-    walk_with_bdds(m, g, x.else_v, off, list);
-    walk_with_bdds(m, g, x.dc_v, cube, list);
+    return walk_with_bdds(m, g, x.else_v, off, list, budget) && walk_with_bdds(m, g, x.dc_v, cube, list, budget);
 }
+
+static void primes_by_recursion(bddpp_manager& m, const tdd_graph& g, int root, bdd_list& out);
 
 void bddpp_manager::prime_implicants_tdd_dag(const bdd& f, bdd_list& out)
 {
@@ -184,7 +198,11 @@ void bddpp_manager::prime_implicants_tdd_dag(const bdd& f, bdd_list& out)
     {
         tdd_graph g;
         const int root = g.build(*this, f);
-        walk_with_bdds(*this, g, root, Bdd_one(), list);
+        uint64_t budget = walk_budget;
+        if (!walk_with_bdds(*this, g, root, Bdd_one(), list, budget)) {
+            primes_by_recursion(*this, g, root, out);
+            return;
+        }
     }
     for (size_t i = 0; i < list.size(); i++)
         for (size_t j = i + 1; j < list.size(); j++)
@@ -294,12 +312,6 @@ struct prime_sets {
 
 } // namespace
 
-// Implication tests of the bit-set walk before it gives way to the
-// recursion. The literal walk makes each of these tests with BDD operations
-// (a disjunction of two cubes, a microsecond or more), so it would run for
-// well over ten minutes before this point.
-static const uint64_t walk_budget = 1000000000;
-
 void bddpp_manager::prime_implicants_walk(const bdd& f, bdd_list& out)
 {
     tdd_graph g;
@@ -320,22 +332,28 @@ void bddpp_manager::prime_implicants_walk(const bdd& f, bdd_list& out)
             if (!implied)
                 list.push_back(j);
         }
+        for (size_t c : list)
+            out.push_back(cube_to_bdd(*this, cubes, c));
     } else {
-        prime_sets p(g, cubes);
-        list = p.primes(root);
+        primes_by_recursion(*this, g, root, out);
     }
-    for (size_t c : list)
-        out.push_back(cube_to_bdd(*this, cubes, c));
+}
+
+// Beyond the walk's budget: the primes in the recursion's order, those with
+// the top literal positive, then negative, then those without it.
+static void primes_by_recursion(bddpp_manager& m, const tdd_graph& g, int root, bdd_list& out)
+{
+    cube_store cubes(m.Nb_vars());
+    prime_sets p(g, cubes);
+    for (size_t c : p.primes(root))
+        out.push_back(cube_to_bdd(m, cubes, c));
 }
 
 void bddpp_manager::prime_implicant_set(const bdd& f, bdd_list& out)
 {
     tdd_graph g;
     const int root = g.build(*this, f);
-    cube_store cubes(nb_vars);
-    prime_sets p(g, cubes);
-    for (size_t c : p.primes(root))
-        out.push_back(cube_to_bdd(*this, cubes, c));
+    primes_by_recursion(*this, g, root, out);
 }
 
 // ---------------------------------------------------------------- covers without intermediate functions
