@@ -37,9 +37,17 @@ random_work make_random_work(int vars, int slots, int steps, unsigned seed)
     for (int s = 0; s < slots; s++)
         w.initial.push_back(static_cast<int>(rng() % vars));
     for (int k = 0; k < steps; k++)
-        w.steps.push_back(random_step{static_cast<int>(rng() % slots), static_cast<int>(rng() % slots),
-                                      static_cast<int>(rng() % slots), rng() % 2 == 0, rng() % 3 == 0,
-                                      rng() % 3 == 0});
+    {
+        // The second operand is a slot or, half of the time, the literal of
+        // variable b - slots: random formulas that keep growing.
+        const int slot = static_cast<int>(rng() % slots);
+        const int a = static_cast<int>(rng() % slots);
+        const int b = rng() % 2 ? static_cast<int>(rng() % slots) : slots + static_cast<int>(rng() % vars);
+        const bool is_and = rng() % 2 == 0;
+        const bool not_a = rng() % 3 == 0;
+        const bool not_b = rng() % 3 == 0;
+        w.steps.push_back(random_step{slot, a, b, is_and, not_a, not_b});
+    }
     return w;
 }
 
@@ -61,7 +69,8 @@ long kelm_random(bddpp_manager& m, const random_work& w)
         slot.push_back(m.Bdd_var_by_index(v));
     for (const random_step& s : w.steps) {
         const bdd a = s.not_a ? m.Bdd_not(slot[s.a]) : slot[s.a];
-        const bdd b = s.not_b ? m.Bdd_not(slot[s.b]) : slot[s.b];
+        const bdd operand = s.b < static_cast<int>(slot.size()) ? slot[s.b] : m.Bdd_var_by_index(s.b - slot.size());
+        const bdd b = s.not_b ? m.Bdd_not(operand) : operand;
         slot[s.slot] = s.is_and ? m.Bdd_and(a, b) : m.Bdd_or(a, b);
     }
     return m.Bdd_total_size() - before;
@@ -108,7 +117,7 @@ void report(benchmark::State& state, long nodes_per_run)
 
 void kelm_random_bench(benchmark::State& state, bdd_engine engine)
 {
-    const random_work w = make_random_work(static_cast<int>(state.range(0)), 8, 3000, 7);
+    const random_work w = make_random_work(static_cast<int>(state.range(0)), 16, 4000, 7);
     Bdd_set_engine(engine);
     long nodes = 0;
     for (auto _ : state) {
@@ -136,7 +145,7 @@ void BM_random_kelm_literal(benchmark::State& state)
 }
 void BM_random_buddy(benchmark::State& state)
 {
-    const random_work w = make_random_work(static_cast<int>(state.range(0)), 8, 3000, 7);
+    const random_work w = make_random_work(static_cast<int>(state.range(0)), 16, 4000, 7);
     long nodes = 0;
     for (auto _ : state) {
         state.PauseTiming();

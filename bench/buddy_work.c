@@ -47,7 +47,8 @@ long buddy_random(const int* initial, int slots, const int* steps, int count)
     for (int k = 0; k < count; k++) {
         const int* s = steps + 6 * k;
         const BDD a = bdd_addref(s[4] ? bdd_not(slot[s[1]]) : slot[s[1]]);
-        const BDD b = bdd_addref(s[5] ? bdd_not(slot[s[2]]) : slot[s[2]]);
+        const BDD operand = s[2] < slots ? slot[s[2]] : bdd_ithvar(s[2] - slots);
+        const BDD b = bdd_addref(s[5] ? bdd_not(operand) : operand);
         replace(&slot[s[0]], s[3] ? bdd_and(a, b) : bdd_or(a, b));
         bdd_delref(a);
         bdd_delref(b);
