@@ -106,7 +106,7 @@ std::vector<reaction> run(tpen_BDD_fichier& chart, const std::vector<std::map<St
     return result;
 }
 
-std::string random_chart(unsigned seed)
+std::string random_chart(unsigned seed, bool comparable)
 {
     std::mt19937 rng(seed);
     auto pick = [&rng](int n) { return static_cast<int>(rng() % n); };
@@ -126,9 +126,12 @@ std::string random_chart(unsigned seed)
         if (actions == 0)
             continue;
         g << "Action:\n";
-        for (int k = 0; k < actions; ++k)
-            g << pick(2) << " \"" << (pick(2) ? "N" : "P") << "\" : \""
+        for (int k = 0; k < actions; ++k) {
+            const int output = pick(2);
+            const bool pulse = comparable ? output == 1 : pick(2) == 0;
+            g << output << " \"" << (pulse ? "P" : "N") << "\" : \""
               << action_conditions[pick(static_cast<int>(action_conditions.size()))] << "\"\n";
+        }
         g << "EndAction:\n";
     }
     g << "EndStep:\nTransition:\n";
@@ -148,7 +151,7 @@ std::string random_chart(unsigned seed)
         g << (t ? ",\n" : "") << t + 10 << " " << 100 * t << " 50 FR: " << (pre.empty() ? "" : "(" + pre + ")")
           << " TO: (" << post << ") : \"" << receptivity << "\"";
     }
-    g << "\nEndTransition:\nLink:\nEndLinkTable:\nAssertion:\n" << (pick(4) == 0 ? "\"not (a and b)\"" : "")
+    g << "\nEndTransition:\nLink:\nEndLinkTable:\nAssertion:\n" << (pick(4) == 0 && !comparable ? "\"not (a and b)\"" : "")
       << "\nEndAssertion:\n";
     return g.str();
 }

@@ -30,8 +30,10 @@ std::vector<reaction> run(tpen_BDD_fichier& chart, const std::vector<std::map<St
 
 // A random chart "m": bool inputs a, b, c; outputs o (bool) and p (event);
 // two to four steps, guarded and unguarded transitions, N and P actions and,
-// sometimes, an assertion.
-std::string random_chart(unsigned seed);
+// sometimes, an assertion. A comparable chart has no assertion and only N
+// actions on o and P actions on p, the actions on which both compilation
+// modes agree.
+std::string random_chart(unsigned seed, bool comparable = false);
 
 } // namespace eq_reference
 
