@@ -10,6 +10,7 @@
 #include "gt_norm.h"
 #include "kelm_compil.h"
 #include "kelm_compil_equational.h"
+#include "kelm_compil_reachable.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -299,7 +300,7 @@ void generate_outputs(target_files& files, const target_writers& writers)
 }
 
 // The BDD clean-up after a compilation, skipped when noarrange_mode is set.
-[[maybe_unused]] void clean_up_and_reorder(std::ostream& log, const std::function<long()>& node_count,
+void clean_up_and_reorder(std::ostream& log, const std::function<long()>& node_count,
                           const std::function<void()>& clean, const std::function<void()>& reorder)
 {
     if (noarrange_mode)
@@ -330,12 +331,40 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
                         const std::list<String>& impulse_outputs)
 {
     std::cerr << "RECHERCHE PAR ETAT ACCESSIBLES demande" << std::endl;
-    // The reachable-situation compilation is not built yet: no automaton, no writer.
+    std::unique_ptr<FBA> fba = genere_FBA_symbolique(chart, log);
     // Action conditions are parsed by the compilation: report their unknown names after it.
     report_unknown_names(chart);
-    (void)log;
-    (void)impulse_outputs;
-    generate_outputs(files, target_writers());
+
+    FBA& automaton = *fba;
+    clean_up_and_reorder(
+        log, [&automaton] { return static_cast<long>(automaton.get_bdd_nodes_number()); },
+        [&automaton] { automaton.bdd_garbage_collector(); }, [&automaton] { automaton.bdd_var_reorder(); });
+    if (explain_mode) {
+        log << std::endl << "BOOLEAN AUTOMATON:" << std::endl << std::endl << std::flush;
+        log << automaton;
+    }
+
+    const int level = optimisation_mode;
+    const int altera = altera_mode;
+    target_writers writers;
+    writers.sc = [&automaton, level](std::ostream& out) { automaton.SC_put(out, level); };
+    writers.tev = [&automaton, level](std::ostream& out) { automaton.TEV_put(out, level); };
+    writers.esterel = [&automaton, level](std::ostream& out) { automaton.ESTEREL_put(out, level); };
+    writers.lustre = [&automaton, level](std::ostream& out) { automaton.LUSTRE_put(out, level); };
+    writers.blif = [&automaton, level](std::ostream& out) { automaton.BLIF_put(out, level); };
+    writers.vm = [&automaton, level](std::ostream& out) { automaton.VM_put(out, level); };
+    writers.fba = [&automaton, level](std::ostream& out) { automaton.FBA_put(out, level); };
+    writers.c = [&automaton, level](std::ostream& c_file, std::ostream& h_file) {
+        automaton.c_put(c_file, h_file, level);
+    };
+    writers.ino = [&automaton, level, &impulse_outputs](std::ostream& out) {
+        std::list<String> impulsive = impulse_outputs;
+        automaton.ino_put_grafcet(out, level, impulsive);
+    };
+    writers.vhdl = [&automaton, level, altera](std::ostream& out) { automaton.VHDL_put(out, altera, level); };
+    writers.doc = [&automaton, level](std::ostream& out) { automaton.DOC_put(out, level); };
+    generate_outputs(files, writers);
+    fba.reset();
 }
 
 // -equational: the equation automaton of set/reset registers.
