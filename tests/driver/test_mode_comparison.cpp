@@ -69,7 +69,7 @@ struct comparison {
     std::string constraint;
 };
 
-// Runs both modes in dir; an empty status means the mode refused the chart.
+// Runs both modes on the chart, each in its own folder, and compares what they accept and write.
 verdict compare(const scratch_dir& reachable, const scratch_dir& equational, const comparison& c, std::string& detail)
 {
     write_file(reachable.file("m.gt"), c.chart);
@@ -103,21 +103,10 @@ verdict compare(const scratch_dir& reachable, const scratch_dir& equational, con
     return different;
 }
 
-// The reachable-situation mode writes an empty netlist until it is built.
-bool reachable_mode_built()
-{
-    scratch_dir dir;
-    write_file(dir.file("m.gt"), chart("IS: 1 0 0", ""));
-    run_kelm(dir.path(), {"m", "-blif"});
-    return !read_file(dir.file("m.blif")).empty();
-}
-
 } // namespace
 
 TEST(ModeComparison, ChartsOnWhichTheModesAgreeOrDiffer)
 {
-    if (!reachable_mode_built())
-        GTEST_SKIP() << "the reachable-situation mode writes no netlist yet";
     const std::string lift = read_file(source_path("examples/lift.gt"));
     std::vector<comparison> cases = {
         {"door", read_file(source_path("examples/door.gt")), equivalent, "", ""},
