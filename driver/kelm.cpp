@@ -11,6 +11,7 @@
 #include "kelm_compil.h"
 #include "kelm_compil_equational.h"
 #include "kelm_compil_reachable.h"
+#include "winkelm_interface.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -535,6 +536,19 @@ void run_compilation(const String& base)
     std::exit(files.failed ? 1 : 0);
 }
 
+// No argument: the window supplies the chart and the flags, then the run goes
+// on exactly as from the command line.
+[[noreturn]] static void run_window_mode(int argc, char** argv)
+{
+    // Lives until the process ends: the window stays above the run's messages.
+    winkelm_interface* form = new winkelm_interface();
+    String chart_name;
+    form->show(argc, argv);
+    if (form->event_loop(chart_name) == winkelm_interface::quit_chosen)
+        std::exit(0);
+    run_compilation(chart_name);
+}
+
 int main(int argc, char** argv)
 {
     reset_mode_flags();
@@ -543,8 +557,7 @@ int main(int argc, char** argv)
             std::cerr << "kelm: no display available; give a chart name (kelm -h)" << std::endl;
             std::exit(1);
         }
-        std::cerr << "kelm: the window is not built yet; give a chart name (kelm -h)" << std::endl;
-        std::exit(1);
+        run_window_mode(argc, argv);
     }
     const String first = argv[1];
     if (first == "-h") {
