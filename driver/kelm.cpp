@@ -9,6 +9,7 @@
 #include "g_time.h"
 #include "gt_norm.h"
 #include "kelm_compil.h"
+#include "kelm_compil_equational.h"
 #include "kelm_compil_reachable.h"
 #include "winkelm_interface.h"
 
@@ -377,11 +378,42 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
     std::cerr << "EQU_MODE demande" << std::endl;
     if (explain_mode)
         log << std::endl << "EFFECTIVE COMPILATION:" << std::endl;
-    // The equational compilation is not built yet: no automaton, no writer.
-    // Action conditions are parsed by the compilation: report their unknown names after it.
-    report_unknown_names(chart);
-    (void)impulse_outputs;
-    generate_outputs(files, target_writers());
+    noms_inconnus_actions unknown_names;
+    b_automaton* automaton = genere_systeme_equationnel(chart, log, &unknown_names);
+    for (const std::pair<String, String>& unknown : unknown_names)
+        kelm_report("WARNING: unknown variable \"" + unknown.first + "\" in expression \"" + unknown.second +
+                    "\", read as 0");
+    if (!automaton->make_sortable(show_mode, explain_mode, log)) {
+        const String message = "Error: possibly unstable grafcet! compilation aborted ...";
+        kelm_report(message);
+        std::cerr << std::endl;
+        std::exit(1);
+    }
+    bddpp_manager* manager = automaton->manager_associe();
+    const String module = chart.mon_nom_module();
+    clean_up_and_reorder(
+        log, [manager]() -> long { return manager->Bdd_total_size(); }, [manager]() { manager->Bdd_gc(); },
+        [manager]() { manager->Bdd_var_reorder(); });
+    if (explain_mode) {
+        log << std::endl << "IMPLICITE BOOLEAN AUTOMATON:" << std::endl << std::endl;
+        log.flush();
+        log << *automaton;
+    }
+
+    const b_automaton& a = *automaton;
+    const int level = optimisation_mode;
+    target_writers writers;
+    writers.tev = [&](std::ostream& out) { a.TEV_put(out, level, module); };
+    writers.esterel = [&](std::ostream& out) { a.ESTEREL_put(out, level, module); };
+    writers.lustre = [&](std::ostream& out) { a.LUSTRE_put(out, level, module); };
+    writers.blif = [&](std::ostream& out) { a.BLIF_put(out, level, module); };
+    writers.vm = [&](std::ostream& out) { a.VM_put(out, level, module); };
+    writers.c = [&](std::ostream& c_file, std::ostream& h_file) { a.C_put(c_file, h_file, level, module); };
+    writers.ino = [&](std::ostream& out) { a.INO_put_grafcet(out, level, module, impulse_outputs); };
+    writers.vhdl = [&](std::ostream& out) { a.VHDL_put(out, altera_mode, module); };
+    writers.doc = [&](std::ostream& out) { a.DOC_put(out, level, module); };
+    generate_outputs(files, writers);
+    delete automaton;
 }
 
 // The chart checks in their fixed order: the first five stop the run, the
