@@ -2,12 +2,14 @@
 // and a few generated scaling charts, compiled by kelm (fast engine) and by
 // kelm_literal (literal engine) with every target, at every optimisation
 // level, in both modes, with and without -explain -intern; every file written
-// and both standard streams must be the same byte for byte (CPU time masked).
+// and both standard streams must be the same byte for byte (CPU time and the
+// memory addresses of the equation dumps masked: they change from run to run).
 #include "kelm_test_util.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,8 @@ std::string run_and_collect(const std::string& exe, const scratch_dir& dir, cons
     std::string all;
     for (const std::string& f : list_files(dir.path()))
         all += "==== " + f + "\n" + mask_cpu_time(read_file(dir.file(f)));
+    static const std::regex address("0x[0-9a-f]+");
+    all = std::regex_replace(all, address, "0x?");
     return all;
 }
 
