@@ -12,6 +12,8 @@
 #include <iostream>
 #include <iterator>
 #include <list>
+#include <unordered_map>
+#include <unordered_set>
 
 using std::endl;
 
@@ -44,6 +46,16 @@ String condition_text(const tpen_BDD_fichier& chart, int s, int k)
     return std::next(actions.begin(), k)->condition;
 }
 
+struct situation_hash {
+    size_t operator()(const std::set<int>& situation) const
+    {
+        size_t h = situation.size();
+        for (int s : situation)
+            h = (h ^ static_cast<size_t>(s)) * 0x100000001B3u;
+        return h;
+    }
+};
+
 // "{1 2 } ": the form of the situations list.
 void write_situation(std::ostream& out, const std::set<int>& situation)
 {
@@ -55,7 +67,7 @@ void write_situation(std::ostream& out, const std::set<int>& situation)
 
 } // namespace
 
-bdd bdd_translation_by_String(bddpp_manager* from, const bdd& f, bddpp_manager* to)
+static bdd translation_literal(bddpp_manager* from, const bdd& f, bddpp_manager* to)
 {
     if (is_empty(f))
         return bdd();
@@ -72,16 +84,63 @@ bdd bdd_translation_by_String(bddpp_manager* from, const bdd& f, bddpp_manager* 
     const bdd H = from->Bdd_then(f);
     const bdd L = from->Bdd_else(f);
     // (g and H') or (not g and L'), in this order: node numbering is output.
-    const bdd then_part = bdd_translation_by_String(from, H, to);
+    const bdd then_part = translation_literal(from, H, to);
     if (is_empty(then_part))
         return bdd();
     const bdd high = to->Bdd_and(g, then_part);
     const bdd not_g = to->Bdd_not(g);
-    const bdd else_part = bdd_translation_by_String(from, L, to);
+    const bdd else_part = translation_literal(from, L, to);
     if (is_empty(else_part))
         return bdd();
     const bdd low = to->Bdd_and(not_g, else_part);
     return to->Bdd_or(high, low);
+}
+
+// The same recursion, translating each sub-function once: repeating it would
+// only find the nodes made the first time, as no collection runs meanwhile.
+// Failures are not remembered, so that each path still reports its variable.
+static bdd translation_memo(bddpp_manager* from, const bdd& f, bddpp_manager* to,
+                            std::unordered_map<uint64_t, bdd>& done)
+{
+    if (is_empty(f))
+        return bdd();
+    if (from->Bdd_is_zero_tautologic(f))
+        return to->Bdd_zero();
+    if (from->Bdd_is_one_tautologic(f))
+        return to->Bdd_one();
+    const uint64_t key = static_cast<uint64_t>(f.global_id()) << 1 | (f.link_type() == -1 ? 1u : 0u);
+    auto known = done.find(key);
+    if (known != done.end())
+        return known->second;
+    const String name = from->Name_var_by_bdd(f);
+    if (to->Id_var_by_name(name) < 0) {
+        std::cerr << "variable " << name << "not found in new space" << endl;
+        return bdd();
+    }
+    const bdd g = to->Bdd_var_by_name(name);
+    const bdd H = from->Bdd_then(f);
+    const bdd L = from->Bdd_else(f);
+    // (g and H') or (not g and L'), in this order: node numbering is output.
+    const bdd then_part = translation_memo(from, H, to, done);
+    if (is_empty(then_part))
+        return bdd();
+    const bdd high = to->Bdd_and(g, then_part);
+    const bdd not_g = to->Bdd_not(g);
+    const bdd else_part = translation_memo(from, L, to, done);
+    if (is_empty(else_part))
+        return bdd();
+    const bdd low = to->Bdd_and(not_g, else_part);
+    const bdd r = to->Bdd_or(high, low);
+    done.emplace(key, r);
+    return r;
+}
+
+bdd bdd_translation_by_String(bddpp_manager* from, const bdd& f, bddpp_manager* to)
+{
+    if (Bdd_current_engine() == bdd_engine::literal)
+        return translation_literal(from, f, to);
+    std::unordered_map<uint64_t, bdd> done;
+    return translation_memo(from, f, to, done);
 }
 
 String chaine_ens_num_grafcet_trans(const tpen_BDD_fichier& chart, const std::set<int>& T)
@@ -176,6 +235,9 @@ std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream
     std::set<int> initial;
     lis_Xtheta(chart, initial);
     std::vector<std::set<int>> found = {initial};
+    // The found situations again, hashed, for the fast engine's lookups.
+    std::unordered_set<std::set<int>, situation_hash> known = {initial};
+    const bool hashed = Bdd_current_engine() == bdd_engine::fast;
     std::deque<std::set<int>> worklist = {initial};
     int states = 1;
     std::list<trans_instantanee> all_evolutions;
@@ -218,7 +280,8 @@ std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream
         for (const trans_instantanee& e : evolutions) {
             all_evolutions.push_back(e);
             const std::set<int>& F = e.final;
-            if (std::find(found.begin(), found.end(), F) != found.end()) {
+            const bool seen = hashed ? known.count(F) > 0 : std::find(found.begin(), found.end(), F) != found.end();
+            if (seen) {
                 if (explain_mode)
                     log << "  ==> SITUATION ALREADY FOUND: " << ensemble2S(F) << endl;
             } else {
@@ -226,6 +289,7 @@ std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream
                     log << "  ==> NEW SITUATION: " << ensemble2S(F) << endl;
                 worklist.push_back(F);
                 found.push_back(F);
+                known.insert(F);
                 ++states;
             }
             fba->add_evolution(normalise_transition_FBA(*fba, e, output_to_action));

@@ -340,6 +340,9 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
     clean_up_and_reorder(
         log, [&automaton] { return static_cast<long>(automaton.get_bdd_nodes_number()); },
         [&automaton] { automaton.bdd_garbage_collector(); }, [&automaton] { automaton.bdd_var_reorder(); });
+    // No node number of the automaton's manager is printed from here on, so
+    // its covers may go through other intermediate functions.
+    automaton.get_manager()->Set_cover_nodes_unobserved(1);
     if (explain_mode) {
         log << std::endl << "BOOLEAN AUTOMATON:" << std::endl << std::endl << std::flush;
         log << automaton;
