@@ -7,7 +7,7 @@ SAN_BUILD ?= build-asan
 JOBS ?= 2
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test sanitize demo fuzz clean
+.PHONY: all deps build test sanitize demo bench fuzz clean
 
 all: build
 
@@ -28,6 +28,15 @@ sanitize: build
 	cmake --build $(SAN_BUILD) -j $(JOBS) --target kelm
 	bash scripts/sanitizer-pass.sh $(BUILD) $(SAN_BUILD)
 
+# make bench: the engine micro-benchmarks against BuDDy, then the table of
+# the scaling charts (fast and literal engines).
+bench: deps
+	@bash scripts/install-bench-deps.sh
+	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DKELM_BENCH=ON
+	cmake --build $(BUILD)-bench -j $(JOBS)
+	$(BUILD)-bench/bench/kelm_bdd_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	bash bench/run_bench.sh $(BUILD)-bench
+
 demo: build
 	bash scripts/demo.sh $(BUILD)
 
@@ -36,4 +45,4 @@ fuzz:
 	bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(BUILD)-bench $(SAN_BUILD) build-fuzz

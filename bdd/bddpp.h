@@ -20,12 +20,24 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <unordered_map>
 #include <vector>
 
 class bddpp_manager;
 class bdd;
 class Tdd;
+class bdd_unique_table;
+class bdd_support_pool;
+class bdd_computed_table;
+
+// The algorithms the engine runs. `literal` is the reference: and/or without
+// a table of computed results, the full ternary tree for prime implicants,
+// collection by passes over the sorted table. `fast` memoises and uses other
+// cover algorithms where no node number can be seen, and gives the same
+// functions, node global ids, node counts and cube lists. One setting for the
+// whole process, fast by default.
+enum class bdd_engine { literal, fast };
+void Bdd_set_engine(bdd_engine engine);
+bdd_engine Bdd_current_engine();
 
 // A sum of products (a list of cubes), or any ordered list of functions.
 using bdd_list = std::vector<bdd>;
@@ -49,7 +61,10 @@ public:
     // -1 for the constant node.
     long get_var_id() const { return var_id; }
     // Ids of the variables read at and below this node, in increasing order.
-    const std::vector<long>& get_support() const { return support; }
+    // Computed at the first request and kept: most intermediate nodes are
+    // never asked, and storing every one's would cost the cube of a chain's
+    // length.
+    const std::vector<long>& get_support() const { return support ? *support : compute_support(); }
     long get_local_id() const { return local_id; }
     long get_global_id() const { return global_id; }
     int get_mark() const { return mark; }
@@ -63,14 +78,23 @@ public:
     // deeper in the order, signature not negative.
     int is_correct() const;
 
+    // Nodes are taken from and given back to a pool: creating and freeing
+    // them is the engine's most frequent allocation.
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
+
 private:
     friend class bddpp_manager;
     friend class bdd;
 
+    const std::vector<long>& compute_support() const;
+
     bddpp_manager* manager;
     int64_t signature;
     long var_id;
-    std::vector<long> support;
+    // Shared with every node of the same support (bdd_support_pool); null
+    // until asked.
+    mutable const std::vector<long>* support;
     long local_id;
     long global_id;
     int mark;
@@ -164,6 +188,14 @@ public:
     // Number of entries of the unique table.
     long Map_size() const;
 
+    // Declares that no node number of this manager is read after its covers
+    // are computed (no global id printed, no Bdd_total_size), so that the
+    // fast engine may compute prime implicants and covers through other
+    // intermediate functions than the literal algorithms. The cube lists stay
+    // the same; only the nodes created on the way differ.
+    void Set_cover_nodes_unobserved(int on) { cover_nodes_unobserved = on != 0; }
+    int Cover_nodes_unobserved() const { return cover_nodes_unobserved; }
+
     bdd_node* New_node_var_last(const String& name);
     bdd_node* New_node_var_before(long index, const String& name);
     bdd_node* New_node_var_after(long index, const String& name);
@@ -230,11 +262,11 @@ public:
     void Map_suppress(bdd_node* node);
 
     // ---- Memory, statistics, walks
-    // Bytes held by the nodes of the unique table, supports included. Node
+    // Bytes held by the nodes of the unique table and their supports. Node
     // creation past the limit ends the process with a message: the engine
-    // keeps every intermediate node until Bdd_gc and caches a support per
-    // node, so some valid texts would otherwise take all the machine's memory.
-    size_t Node_memory() const { return node_bytes; }
+    // keeps every intermediate node until Bdd_gc and caches the support of
+    // each, so some valid texts would otherwise take all the machine's memory.
+    size_t Node_memory() const;
     size_t Node_memory_limit() const { return node_memory_limit; }
     void Set_node_memory_limit(size_t bytes) { node_memory_limit = bytes; }
     static const size_t default_node_memory_limit = size_t(2) << 30;
@@ -391,25 +423,8 @@ private:
     friend class bdd_node;
     friend bdd Bdd_isomorphe_by_name(bddpp_manager* dst, bddpp_manager* src, const bdd& f);
 
-    // Full key of the unique table: (variable id, then id, else id, normal
-    // else edge). In lexicographic order it sorts exactly as the signatures
-    // do while ids fit their fields, and it never collides.
-    struct node_key {
-        long var_id;
-        long then_id;
-        long else_id;
-        int normal;
-        bool operator<(const node_key& o) const;
-        bool operator==(const node_key& o) const;
-    };
-    struct node_key_hash {
-        size_t operator()(const node_key& k) const;
-    };
-    // Hashed for the lookups of node creation; the walks that print or
-    // collect take the nodes in key order (nodes_in_key_order).
-    using node_table = std::unordered_map<node_key, bdd_node*, node_key_hash>;
-    static node_key key_of(const bdd_node* node);
     std::vector<bdd_node*> nodes_in_key_order() const;
+    void table_erase(bdd_node* node);
 
     void grow_arrays();
     bdd_node* new_variable_node(long id);
@@ -419,6 +434,20 @@ private:
     std::pair<int, bdd_node*> cube_reduce_rec(int link, bdd_node* node, const int* values);
     std::pair<int, bdd_node*> replace_rec(int link, bdd_node* node, const long* new_index);
 
+    // Fast engine (bddpp_fast.cpp, bddpp_fast_cover.cpp).
+    bdd_node* and_memo(int a, bdd_node* x, int b, bdd_node* y, int& link);
+    bdd_node* and_fast(const char* who, int a, bdd_node* x, int b, bdd_node* y, int& link);
+    void gc_literal();
+    void gc_fast();
+    bool fast_covers() const;
+    void prime_implicants_tdd_dag(const bdd& f, bdd_list& out);
+    void prime_implicants_walk(const bdd& f, bdd_list& out);
+    void prime_implicant_set(const bdd& f, bdd_list& out);
+    void sop_1_fast(const bdd& f, bdd_list& out);
+    void essential_fast(const bdd& f, const bdd_list& primes, bdd_list& essential, bdd_list& others);
+    bdd simplify3_fast(const bdd& f, const bdd& c);
+    int cube_implies(const bdd& cube, const bdd& f);
+
     int nb_vars;
     int capacity;
     int next_global_id;
@@ -427,13 +456,19 @@ private:
     std::vector<int> id_to_index;
     std::vector<int> index_to_id;
     std::vector<bdd_node*> assoc_nodes;
-    std::unique_ptr<node_table> node_map;
+    std::unique_ptr<bdd_unique_table> node_map;
     std::map<String, long> name_map;
     int gc_calls;
     size_t node_bytes = 0;
     size_t node_memory_limit = default_node_memory_limit;
     bdd_node* one_node;
     std::vector<String> unknown_names;
+    std::unique_ptr<bdd_support_pool> supports;
+    std::unique_ptr<bdd_computed_table> computed;
+    // Incremented by every collection that frees a node: results remembered
+    // before it may name freed nodes.
+    unsigned generation;
+    bool cover_nodes_unobserved;
 };
 
 #endif

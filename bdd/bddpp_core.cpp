@@ -1,6 +1,7 @@
 // Kernel of the BDD engine: nodes, handles, the unique table, variables,
 // and/or/ite, cofactors, garbage collection, statistics and walks.
 #include "bddpp.h"
+#include "bddpp_tables.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,39 +12,100 @@ using std::endl;
 
 // ---------------------------------------------------------------- bdd_node
 
-// Memory of a node in the unique table: the node, its support and the
-// table entry (about 64 bytes with the allocator's own).
-static size_t node_footprint(const bdd_node& n)
+// Memory of a node in the unique table besides its shared support: the node
+// and its table entry.
+static const size_t node_footprint = sizeof(bdd_node) + 32;
+
+// Supports of nodes built without a manager.
+static bdd_support_pool& loose_supports()
 {
-    return sizeof(bdd_node) + n.get_support().capacity() * sizeof(long) + 64;
+    static bdd_support_pool pool;
+    return pool;
 }
 
 bdd_node::bdd_node()
-    : manager(nullptr), signature(-3), var_id(-3), local_id(0), global_id(0), mark(0), refs(0), else_link(1),
-      then_node(nullptr), else_node(nullptr)
+    : manager(nullptr), signature(-3), var_id(-3), support(loose_supports().empty()), local_id(0), global_id(0),
+      mark(0), refs(0), else_link(1), then_node(nullptr), else_node(nullptr)
 {
 }
 
 bdd_node::bdd_node(bddpp_manager* m, long gid, long vid, int r, int el, bdd_node* t, bdd_node* e)
-    : manager(m), signature(vid), var_id(vid), local_id(0), global_id(gid), mark(0), refs(r), else_link(el),
-      then_node(t), else_node(e)
+    : manager(m), signature(vid), var_id(vid), support(loose_supports().empty()), local_id(0), global_id(gid),
+      mark(0), refs(r), else_link(el), then_node(t), else_node(e)
 {
     if (var_id < 0)
         return;
-    static const std::vector<long> none;
-    const std::vector<long>& st = t ? t->support : none;
-    const std::vector<long>& se = e ? e->support : none;
-    support.reserve(st.size() + se.size() + 1);
-    std::set_union(st.begin(), st.end(), se.begin(), se.end(), std::back_inserter(support));
-    auto at = std::lower_bound(support.begin(), support.end(), var_id);
-    if (at == support.end() || *at != var_id)
-        support.insert(at, var_id);
-    support.shrink_to_fit();
+    support = nullptr;
     signature = bdd_node_signature(var_id, else_link, then_node, else_node);
     if (manager) {
         manager->Map_integrate(this);
-        manager->node_bytes += node_footprint(*this);
+        manager->node_bytes += node_footprint;
     }
+}
+
+const std::vector<long>& bdd_node::compute_support() const
+{
+    // Post-order over the nodes below whose support is not known yet, without
+    // recursion: a diagram may be as deep as its manager has variables.
+    std::vector<const bdd_node*> stack{this};
+    while (!stack.empty()) {
+        const bdd_node* n = stack.back();
+        const bdd_node* t = n->then_node;
+        const bdd_node* e = n->else_node;
+        if (t && !t->support) {
+            stack.push_back(t);
+            continue;
+        }
+        if (e && !e->support) {
+            stack.push_back(e);
+            continue;
+        }
+        if (!n->support) {
+            bdd_support_pool& pool = n->manager ? *n->manager->supports : loose_supports();
+            n->support = pool.of_node(n->var_id, t ? t->support : pool.empty(), e ? e->support : pool.empty());
+        }
+        stack.pop_back();
+    }
+    return *support;
+}
+
+// The pool keeps freed nodes for reuse; the program runs on one thread.
+namespace {
+struct node_pool {
+    std::vector<void*> free_list;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    size_t used = 0;
+    size_t block_nodes = 0;
+};
+node_pool& pool()
+{
+    static node_pool p;
+    return p;
+}
+} // namespace
+
+void* bdd_node::operator new(size_t size)
+{
+    node_pool& p = pool();
+    if (size != sizeof(bdd_node))
+        return ::operator new(size);
+    if (!p.free_list.empty()) {
+        void* n = p.free_list.back();
+        p.free_list.pop_back();
+        return n;
+    }
+    if (p.blocks.empty() || p.used == p.block_nodes) {
+        p.block_nodes = p.blocks.empty() ? 1024 : std::min<size_t>(p.block_nodes * 2, size_t(1) << 16);
+        p.blocks.emplace_back(new char[p.block_nodes * sizeof(bdd_node)]);
+        p.used = 0;
+    }
+    return p.blocks.back().get() + sizeof(bdd_node) * p.used++;
+}
+
+void bdd_node::operator delete(void* n)
+{
+    if (n)
+        pool().free_list.push_back(n);
 }
 
 bdd_node::~bdd_node()
@@ -51,7 +113,7 @@ bdd_node::~bdd_node()
     if (var_id < 0)
         return;
     if (manager)
-        manager->node_bytes -= node_footprint(*this);
+        manager->node_bytes -= node_footprint;
     if (then_node)
         then_node->refs--;
     if (else_node)
@@ -184,39 +246,21 @@ std::ostream& operator<<(std::ostream& out, const bdd& f)
 
 // ---------------------------------------------------------------- manager
 
-bool bddpp_manager::node_key::operator<(const node_key& o) const
+static bdd_node_key key_of(const bdd_node* n)
 {
-    if (var_id != o.var_id)
-        return var_id < o.var_id;
-    if (then_id != o.then_id)
-        return then_id < o.then_id;
-    if (else_id != o.else_id)
-        return else_id < o.else_id;
-    return normal < o.normal;
-}
-
-bool bddpp_manager::node_key::operator==(const node_key& o) const
-{
-    return var_id == o.var_id && then_id == o.then_id && else_id == o.else_id && normal == o.normal;
-}
-
-size_t bddpp_manager::node_key_hash::operator()(const node_key& k) const
-{
-    uint64_t h = static_cast<uint64_t>(k.var_id) * 0x9E3779B97F4A7C15u;
-    h ^= static_cast<uint64_t>(k.then_id) + 0x7F4A7C159E3779B9u + (h << 6) + (h >> 2);
-    h ^= static_cast<uint64_t>(k.else_id) * 0xBF58476D1CE4E5B9u + (h << 6) + (h >> 2);
-    h ^= static_cast<uint64_t>(k.normal) + (h << 6) + (h >> 2);
-    h ^= h >> 31;
-    return static_cast<size_t>(h);
+    return bdd_node_key{n->get_var_id(), n->get_then_node()->get_global_id(), n->get_else_node()->get_global_id(),
+                        n->get_else_link() == 1 ? 1 : 0};
 }
 
 std::vector<bdd_node*> bddpp_manager::nodes_in_key_order() const
 {
-    std::vector<std::pair<node_key, bdd_node*>> entries;
-    if (node_map)
-        entries.assign(node_map->begin(), node_map->end());
+    std::vector<std::pair<bdd_node_key, bdd_node*>> entries;
+    if (node_map) {
+        entries.reserve(node_map->size());
+        node_map->for_each([&](const bdd_node_key& k, bdd_node* n) { entries.emplace_back(k, n); });
+    }
     std::sort(entries.begin(), entries.end(),
-              [](const std::pair<node_key, bdd_node*>& x, const std::pair<node_key, bdd_node*>& y) {
+              [](const std::pair<bdd_node_key, bdd_node*>& x, const std::pair<bdd_node_key, bdd_node*>& y) {
                   return x.first < y.first;
               });
     std::vector<bdd_node*> nodes;
@@ -226,14 +270,11 @@ std::vector<bdd_node*> bddpp_manager::nodes_in_key_order() const
     return nodes;
 }
 
-bddpp_manager::node_key bddpp_manager::key_of(const bdd_node* n)
-{
-    return node_key{n->var_id, n->then_node->global_id, n->else_node->global_id, n->else_link == 1 ? 1 : 0};
-}
-
 bddpp_manager::bddpp_manager()
     : nb_vars(0), capacity(16), next_global_id(2), names(16), var_nodes(16, nullptr), id_to_index(16, 0),
-      index_to_id(16, 0), assoc_nodes(16, nullptr), node_map(new node_table), gc_calls(0), one_node(nullptr)
+      index_to_id(16, 0), assoc_nodes(16, nullptr), node_map(new bdd_unique_table), gc_calls(0), one_node(nullptr),
+      supports(new bdd_support_pool), computed(new bdd_computed_table), generation(0),
+      cover_nodes_unobserved(false)
 {
     one_node = new bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
 }
@@ -261,12 +302,15 @@ bddpp_manager::~bddpp_manager()
     // Children are cut first: a node's destructor must not touch a node
     // already freed.
     if (node_map) {
-        for (auto& entry : *node_map) {
-            entry.second->then_node = nullptr;
-            entry.second->else_node = nullptr;
+        std::vector<bdd_node*> nodes;
+        nodes.reserve(node_map->size());
+        node_map->for_each([&](const bdd_node_key&, bdd_node* n) { nodes.push_back(n); });
+        for (bdd_node* n : nodes) {
+            n->then_node = nullptr;
+            n->else_node = nullptr;
         }
-        for (auto& entry : *node_map)
-            delete entry.second;
+        for (bdd_node* n : nodes)
+            delete n;
     }
     delete one_node;
 }
@@ -559,14 +603,26 @@ bdd bddpp_manager::Bdd_not(const bdd& f)
 bdd bddpp_manager::Bdd_and(const bdd& f, const bdd& g)
 {
     int link = 1;
-    bdd_node* r = Bdd_and(f.link_type(), f.node(), g.link_type(), g.node(), link);
+    bdd_node* r;
+    if (Bdd_current_engine() == bdd_engine::fast)
+        r = and_fast("Bdd_and", f.link_type(), f.node(), g.link_type(), g.node(), link);
+    else
+        r = Bdd_and(f.link_type(), f.node(), g.link_type(), g.node(), link);
     return bdd(this, link, r);
 }
 
 bdd bddpp_manager::Bdd_or(const bdd& f, const bdd& g)
 {
     int link = 1;
-    bdd_node* r = Bdd_or(f.link_type(), f.node(), g.link_type(), g.node(), link);
+    bdd_node* r;
+    // f or g is the complement of (not f) and (not g): the same nodes, reached
+    // in the same order.
+    if (Bdd_current_engine() == bdd_engine::fast) {
+        r = and_fast("Bdd_or", -f.link_type(), f.node(), -g.link_type(), g.node(), link);
+        link = -link;
+    } else {
+        r = Bdd_or(f.link_type(), f.node(), g.link_type(), g.node(), link);
+    }
     return bdd(this, link, r);
 }
 
@@ -830,17 +886,21 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(long index, int a, int b, bdd_n
         return nullptr;
     }
     const long id = index_to_id[index];
-    const node_key key{id, T->global_id, E->global_id, a * b == 1 ? 1 : 0};
-    auto found = node_map->find(key);
-    if (found != node_map->end())
-        return found->second;
+    bdd_node* found = node_map->find(bdd_node_key{id, T->global_id, E->global_id, a * b == 1 ? 1 : 0});
+    if (found)
+        return found;
     bdd_node* n = new bdd_node(this, next_global_id, id, 0, a * b, T, E);
     next_global_id++;
     T->refs++;
     E->refs++;
-    if (node_bytes > node_memory_limit)
+    if (Node_memory() > node_memory_limit)
         node_memory_exhausted();
     return n;
+}
+
+size_t bddpp_manager::Node_memory() const
+{
+    return node_bytes + supports->bytes();
 }
 
 void bddpp_manager::node_memory_exhausted() const
@@ -854,7 +914,7 @@ void bddpp_manager::node_memory_exhausted() const
 void bddpp_manager::Map_integrate(bdd_node* node)
 {
     if (node_map)
-        (*node_map)[key_of(node)] = node;
+        node_map->insert(key_of(node), node);
 }
 
 void bddpp_manager::Map_suppress(bdd_node* node)
@@ -866,12 +926,27 @@ void bddpp_manager::Map_suppress(bdd_node* node)
     node_map->erase(key_of(node));
 }
 
+void bddpp_manager::table_erase(bdd_node* node)
+{
+    node_map->erase(key_of(node));
+}
+
 // ---------------------------------------------------------------- memory and statistics
 
 void bddpp_manager::Bdd_gc()
 {
     if (!node_map)
         return;
+    if (Bdd_current_engine() == bdd_engine::fast)
+        gc_fast();
+    else
+        gc_literal();
+    gc_calls++;
+}
+
+void bddpp_manager::gc_literal()
+{
+    bool freed = false;
     // A pass frees the unreferenced nodes; their children may become
     // unreferenced in turn and go in the next pass.
     for (;;) {
@@ -885,8 +960,10 @@ void bddpp_manager::Bdd_gc()
         }
         if (listed.empty())
             break;
+        freed = true;
     }
-    gc_calls++;
+    if (freed)
+        generation++;
 }
 
 void bddpp_manager::Bdd_stats(std::ostream& out)
@@ -974,8 +1051,7 @@ void bddpp_manager::Bdd_global_clear_marks()
 {
     one_node->mark = 0;
     if (node_map)
-        for (auto& entry : *node_map)
-            entry.second->mark = 0;
+        node_map->for_each([](const bdd_node_key&, bdd_node* n) { n->mark = 0; });
 }
 
 long bddpp_manager::Bdd_incremental_id(bdd_node* node, long n)

@@ -85,6 +85,14 @@ void bddpp_manager::Bdd_prime_implicants(const bdd& f, bdd_list& out)
         out.push_back(f);
         return;
     }
+    if (fast_covers()) {
+        prime_implicants_walk(f, out);
+        return;
+    }
+    if (Bdd_current_engine() == bdd_engine::fast) {
+        prime_implicants_tdd_dag(f, out);
+        return;
+    }
     bdd_list list;
     {
         const Tdd tree(this, f);
@@ -105,6 +113,10 @@ void bddpp_manager::Bdd_essential_implicants(const bdd& f, bdd_list& essential, 
     others.clear();
     bdd_list primes;
     Bdd_prime_implicants(f, primes);
+    if (fast_covers()) {
+        essential_fast(f, primes, essential, others);
+        return;
+    }
     for (size_t i = 0; i < primes.size(); i++) {
         bdd rest = Bdd_zero();
         for (size_t j = 0; j < primes.size(); j++)
@@ -174,6 +186,10 @@ void bddpp_manager::Bdd_sop_1(const bdd& f, bdd_list& out)
     out.clear();
     if (f.node() == one_node) {
         out.push_back(f);
+        return;
+    }
+    if (fast_covers()) {
+        sop_1_fast(f, out);
         return;
     }
     bdd_list cubes;

@@ -90,7 +90,7 @@ int bddpp_manager::Bdd_node_depends_on(const bdd_node* fnode, const bdd_node* vn
     }
     if (vnode->var_id == fnode->var_id)
         return 1;
-    return std::binary_search(fnode->support.begin(), fnode->support.end(), vnode->var_id);
+    return std::binary_search(fnode->get_support().begin(), fnode->get_support().end(), vnode->var_id);
 }
 
 int bddpp_manager::Bdd_depends_on(const bdd& f, const bdd& v) const
@@ -104,7 +104,7 @@ int bddpp_manager::Variable_awaited(const bdd& f, long index) const
 {
     if (index < 0 || index >= nb_vars || !f.node())
         return 0;
-    const std::vector<long>& s = f.node()->support;
+    const std::vector<long>& s = f.node()->get_support();
     return std::binary_search(s.begin(), s.end(), static_cast<long>(index_to_id[index]));
 }
 
@@ -118,7 +118,7 @@ std::set<long> bddpp_manager::set_of_id_depend_on(const bdd& f) const
     }
     if (!f.node())
         return {};
-    return std::set<long>(f.node()->support.begin(), f.node()->support.end());
+    return std::set<long>(f.node()->get_support().begin(), f.node()->get_support().end());
 }
 
 std::set<long> bddpp_manager::set_of_index_depend_on(const bdd& f) const
@@ -134,7 +134,7 @@ void bddpp_manager::Present_variables(const bdd& f, int* out) const
     std::fill(out, out + nb_vars, 0);
     if (!f.node())
         return;
-    for (long id : f.node()->support)
+    for (long id : f.node()->get_support())
         out[id_to_index[id]] = 1;
 }
 
@@ -142,8 +142,8 @@ int bddpp_manager::exists_common_variables(const bdd& f, const bdd& g) const
 {
     if (!f.node() || !g.node())
         return 0;
-    const std::vector<long>& a = f.node()->support;
-    const std::vector<long>& b = g.node()->support;
+    const std::vector<long>& a = f.node()->get_support();
+    const std::vector<long>& b = g.node()->get_support();
     auto i = a.begin();
     auto j = b.begin();
     while (i != a.end() && j != b.end()) {
@@ -263,7 +263,7 @@ bdd bddpp_manager::Bdd_simplify(const bdd& f, const bdd& c)
     if (!f.node() || f.node() == one_node)
         return f;
     bdd r = f;
-    const std::vector<long> ids = f.node()->support;
+    const std::vector<long> ids = f.node()->get_support();
     for (long id : ids) {
         const bdd v = Bdd_var_by_id(id);
         const bdd e = Bdd_exist(r, v);
@@ -282,11 +282,13 @@ bdd bddpp_manager::Bdd_simplify3(const bdd& f, const bdd& c)
 {
     if (!f.node() || f.node() == one_node)
         return f;
+    if (fast_covers())
+        return simplify3_fast(f, c);
     bdd_list primes;
     Bdd_prime_implicants(f, primes);
     bdd r = Bdd_zero();
     for (bdd p : primes) {
-        const std::vector<long> ids = p.node()->support;
+        const std::vector<long> ids = p.node()->get_support();
         for (long id : ids) {
             const bdd v = Bdd_var_by_id(id);
             const bdd e = Bdd_exist(p, v);
@@ -472,7 +474,7 @@ bdd bddpp_manager::Bdd_one_implicant(const bdd& f)
     if (Bdd_is_one_tautologic(e))
         return Bdd_not(x);
     const bool take_then = Bdd_is_zero_tautologic(e) ||
-                           (!Bdd_is_zero_tautologic(t) && t.node()->support.size() <= e.node()->support.size());
+                           (!Bdd_is_zero_tautologic(t) && t.node()->get_support().size() <= e.node()->get_support().size());
     const bdd literal = take_then ? x : Bdd_not(x);
     const bdd rest = Bdd_one_implicant(take_then ? t : e);
     return Bdd_and(literal, rest);

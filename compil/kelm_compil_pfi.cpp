@@ -2,6 +2,7 @@
 // followed level by level for all input valuations at once, split on input
 // literals whenever the next level depends on them.
 #include "kelm_compil.h"
+#include "kelm_sets.h"
 
 #include <algorithm>
 
@@ -96,27 +97,6 @@ void affiche_ens_num_grafcet_trans(std::ostream& out, const tpen_BDD_fichier& ch
 }
 
 namespace {
-
-std::set<int> inter(const std::set<int>& a, const std::set<int>& b)
-{
-    std::set<int> result;
-    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::inserter(result, result.end()));
-    return result;
-}
-
-std::set<int> reunion(const std::set<int>& a, const std::set<int>& b)
-{
-    std::set<int> result = a;
-    result.insert(b.begin(), b.end());
-    return result;
-}
-
-std::set<int> difference(const std::set<int>& a, const std::set<int>& b)
-{
-    std::set<int> result;
-    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(result, result.end()));
-    return result;
-}
 
 // The trace of one search; every method writes nothing unless explain is set.
 class trace_pfi {

@@ -3,29 +3,11 @@
 #include "kelm_valuation.h"
 
 #include "kelm_compil.h"
+#include "kelm_sets.h"
 
 #include <algorithm>
 
 namespace {
-
-bool inclus(const std::set<int>& a, const std::set<int>& b)
-{
-    return std::includes(b.begin(), b.end(), a.begin(), a.end());
-}
-
-std::set<int> inter(const std::set<int>& a, const std::set<int>& b)
-{
-    std::set<int> result;
-    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::inserter(result, result.end()));
-    return result;
-}
-
-std::set<int> reunion(const std::set<int>& a, const std::set<int>& b)
-{
-    std::set<int> result = a;
-    result.insert(b.begin(), b.end());
-    return result;
-}
 
 // The steps that must be active for t to fire: those active at the start and
 // still active for a guarded transition, the current ones otherwise.

@@ -9,6 +9,9 @@
 #include "g_time.h"
 #include "gt_norm.h"
 #include "kelm_compil.h"
+#include "kelm_compil_equational.h"
+#include "kelm_compil_reachable.h"
+#include "winkelm_interface.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -298,7 +301,7 @@ void generate_outputs(target_files& files, const target_writers& writers)
 }
 
 // The BDD clean-up after a compilation, skipped when noarrange_mode is set.
-[[maybe_unused]] void clean_up_and_reorder(std::ostream& log, const std::function<long()>& node_count,
+void clean_up_and_reorder(std::ostream& log, const std::function<long()>& node_count,
                           const std::function<void()>& clean, const std::function<void()>& reorder)
 {
     if (noarrange_mode)
@@ -329,12 +332,43 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
                         const std::list<String>& impulse_outputs)
 {
     std::cerr << "RECHERCHE PAR ETAT ACCESSIBLES demande" << std::endl;
-    // The reachable-situation compilation is not built yet: no automaton, no writer.
+    std::unique_ptr<FBA> fba = genere_FBA_symbolique(chart, log);
     // Action conditions are parsed by the compilation: report their unknown names after it.
     report_unknown_names(chart);
-    (void)log;
-    (void)impulse_outputs;
-    generate_outputs(files, target_writers());
+
+    FBA& automaton = *fba;
+    clean_up_and_reorder(
+        log, [&automaton] { return static_cast<long>(automaton.get_bdd_nodes_number()); },
+        [&automaton] { automaton.bdd_garbage_collector(); }, [&automaton] { automaton.bdd_var_reorder(); });
+    // No node number of the automaton's manager is printed from here on, so
+    // its covers may go through other intermediate functions.
+    automaton.get_manager()->Set_cover_nodes_unobserved(1);
+    if (explain_mode) {
+        log << std::endl << "BOOLEAN AUTOMATON:" << std::endl << std::endl << std::flush;
+        log << automaton;
+    }
+
+    const int level = optimisation_mode;
+    const int altera = altera_mode;
+    target_writers writers;
+    writers.sc = [&automaton, level](std::ostream& out) { automaton.SC_put(out, level); };
+    writers.tev = [&automaton, level](std::ostream& out) { automaton.TEV_put(out, level); };
+    writers.esterel = [&automaton, level](std::ostream& out) { automaton.ESTEREL_put(out, level); };
+    writers.lustre = [&automaton, level](std::ostream& out) { automaton.LUSTRE_put(out, level); };
+    writers.blif = [&automaton, level](std::ostream& out) { automaton.BLIF_put(out, level); };
+    writers.vm = [&automaton, level](std::ostream& out) { automaton.VM_put(out, level); };
+    writers.fba = [&automaton, level](std::ostream& out) { automaton.FBA_put(out, level); };
+    writers.c = [&automaton, level](std::ostream& c_file, std::ostream& h_file) {
+        automaton.c_put(c_file, h_file, level);
+    };
+    writers.ino = [&automaton, level, &impulse_outputs](std::ostream& out) {
+        std::list<String> impulsive = impulse_outputs;
+        automaton.ino_put_grafcet(out, level, impulsive);
+    };
+    writers.vhdl = [&automaton, level, altera](std::ostream& out) { automaton.VHDL_put(out, altera, level); };
+    writers.doc = [&automaton, level](std::ostream& out) { automaton.DOC_put(out, level); };
+    generate_outputs(files, writers);
+    fba.reset();
 }
 
 // -equational: the equation automaton of set/reset registers.
@@ -344,11 +378,42 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
     std::cerr << "EQU_MODE demande" << std::endl;
     if (explain_mode)
         log << std::endl << "EFFECTIVE COMPILATION:" << std::endl;
-    // The equational compilation is not built yet: no automaton, no writer.
-    // Action conditions are parsed by the compilation: report their unknown names after it.
-    report_unknown_names(chart);
-    (void)impulse_outputs;
-    generate_outputs(files, target_writers());
+    noms_inconnus_actions unknown_names;
+    b_automaton* automaton = genere_systeme_equationnel(chart, log, &unknown_names);
+    for (const std::pair<String, String>& unknown : unknown_names)
+        kelm_report("WARNING: unknown variable \"" + unknown.first + "\" in expression \"" + unknown.second +
+                    "\", read as 0");
+    if (!automaton->make_sortable(show_mode, explain_mode, log)) {
+        const String message = "Error: possibly unstable grafcet! compilation aborted ...";
+        kelm_report(message);
+        std::cerr << std::endl;
+        std::exit(1);
+    }
+    bddpp_manager* manager = automaton->manager_associe();
+    const String module = chart.mon_nom_module();
+    clean_up_and_reorder(
+        log, [manager]() -> long { return manager->Bdd_total_size(); }, [manager]() { manager->Bdd_gc(); },
+        [manager]() { manager->Bdd_var_reorder(); });
+    if (explain_mode) {
+        log << std::endl << "IMPLICITE BOOLEAN AUTOMATON:" << std::endl << std::endl;
+        log.flush();
+        log << *automaton;
+    }
+
+    const b_automaton& a = *automaton;
+    const int level = optimisation_mode;
+    target_writers writers;
+    writers.tev = [&](std::ostream& out) { a.TEV_put(out, level, module); };
+    writers.esterel = [&](std::ostream& out) { a.ESTEREL_put(out, level, module); };
+    writers.lustre = [&](std::ostream& out) { a.LUSTRE_put(out, level, module); };
+    writers.blif = [&](std::ostream& out) { a.BLIF_put(out, level, module); };
+    writers.vm = [&](std::ostream& out) { a.VM_put(out, level, module); };
+    writers.c = [&](std::ostream& c_file, std::ostream& h_file) { a.C_put(c_file, h_file, level, module); };
+    writers.ino = [&](std::ostream& out) { a.INO_put_grafcet(out, level, module, impulse_outputs); };
+    writers.vhdl = [&](std::ostream& out) { a.VHDL_put(out, altera_mode, module); };
+    writers.doc = [&](std::ostream& out) { a.DOC_put(out, level, module); };
+    generate_outputs(files, writers);
+    delete automaton;
 }
 
 // The chart checks in their fixed order: the first five stop the run, the
@@ -474,6 +539,19 @@ void run_compilation(const String& base)
     std::exit(files.failed ? 1 : 0);
 }
 
+// No argument: the window supplies the chart and the flags, then the run goes
+// on exactly as from the command line.
+[[noreturn]] static void run_window_mode(int argc, char** argv)
+{
+    // Lives until the process ends: the window stays above the run's messages.
+    winkelm_interface* form = new winkelm_interface();
+    String chart_name;
+    form->show(argc, argv);
+    if (form->event_loop(chart_name) == winkelm_interface::quit_chosen)
+        std::exit(0);
+    run_compilation(chart_name);
+}
+
 int main(int argc, char** argv)
 {
     reset_mode_flags();
@@ -482,8 +560,7 @@ int main(int argc, char** argv)
             std::cerr << "kelm: no display available; give a chart name (kelm -h)" << std::endl;
             std::exit(1);
         }
-        std::cerr << "kelm: the window is not built yet; give a chart name (kelm -h)" << std::endl;
-        std::exit(1);
+        run_window_mode(argc, argv);
     }
     const String first = argv[1];
     if (first == "-h") {

@@ -344,9 +344,8 @@ void FBA::put_cover(std::ostream& out, const bdd& f, const String& output, int l
     }
 }
 
-void FBA::FBA_put(std::ostream& out, int level) const
+void FBA::put_netlist_head(std::ostream& out) const
 {
-    const int n = get_state_variables_number();
     out << ".model " << name << endl;
     if (!inputs.empty()) {
         out << ".inputs";
@@ -360,12 +359,17 @@ void FBA::FBA_put(std::ostream& out, int level) const
             out << " " << o;
         out << endl;
     }
-    for (int i = 0; i < n; i++) {
+    for (int i = 0; i < get_state_variables_number(); i++) {
         const String& s = state_variables[i];
-        const bool off = manager->Bdd_is_zero_tautologic(manager->Bdd_and(initial_state, state_literal(i)));
-        out << ".latch X" << s << "next X" << s << " " << (off ? "0" : "1") << endl;
+        out << ".latch X" << s << "next X" << s << " " << (variable_initialy_false(i) ? "0" : "1") << endl;
     }
     out << endl;
+}
+
+void FBA::FBA_put(std::ostream& out, int level) const
+{
+    const int n = get_state_variables_number();
+    put_netlist_head(out);
 
     out << ".begin_falling" << endl;
     for (int i = 0; i < n; i++)

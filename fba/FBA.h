@@ -144,6 +144,12 @@ private:
     // One ".names" block: the variables f reads, output, then one row of
     // literals per cube of f's cover at level, or "0" / "1" for a constant.
     void put_cover(std::ostream& out, const bdd& f, const String& output, int level) const;
+    // ".model", ".inputs", ".outputs" and one ".latch" per step: the head of
+    // the .fba file and of the BLIF netlist.
+    void put_netlist_head(std::ostream& out) const;
+    // "  X<step>next= <next state>;" per step, then "  <action>= <emission>;"
+    // per action, each block followed by an empty line (Lustre and Vemo).
+    void put_equations(std::ostream& out, int level) const;
     bdd state_literal(int i) const;
 
     String name;

@@ -10,24 +10,7 @@ using std::endl;
 void FBA::BLIF_put(std::ostream& out, int level) const
 {
     const int n = get_state_variables_number();
-    out << ".model " << name << endl;
-    if (!inputs.empty()) {
-        out << ".inputs";
-        for (const FSM_input& x : inputs)
-            out << " " << x.my_name();
-    }
-    out << endl;
-    if (!actions.empty()) {
-        out << ".outputs";
-        for (const String& o : actions)
-            out << " " << o;
-        out << endl;
-    }
-    for (int i = 0; i < n; i++) {
-        const String& s = state_variables[i];
-        out << ".latch X" << s << "next X" << s << " " << (variable_initialy_false(i) ? "0" : "1") << endl;
-    }
-    out << endl;
+    put_netlist_head(out);
     for (int i = 0; i < n; i++) {
         const bdd next = manager->Bdd_simplify(forcing_to_1[i], forcing_to_0[i]);
         put_cover(out, next, "X" + state_variables[i] + "next", level);

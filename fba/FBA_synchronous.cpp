@@ -17,12 +17,27 @@ static String local_FSM_bddtoexpesterel(bddpp_manager* manager, const bdd& f, in
     return manager->Print_sop_to_String(" or ", " and ", "not ", "", f, level);
 }
 
+void FBA::put_equations(std::ostream& out, int level) const
+{
+    for (int i = 0; i < get_state_variables_number(); i++) {
+        out << "  X" << state_variables[i] << "next= ";
+        manager->Print_sop(" or ", " and ", "not ", "", out, next_state_function(i), level);
+        out << ";" << endl;
+    }
+    out << endl;
+    for (size_t j = 0; j < actions.size(); j++) {
+        out << "  " << actions[j] << "= ";
+        manager->Print_sop(" or ", " and ", "not ", "", out, action_emissions[j], level);
+        out << ";" << endl;
+    }
+    out << endl;
+}
+
 void FBA::LUSTRE_put(std::ostream& out, int level) const
 {
     const int n = get_state_variables_number();
     const int m = get_inputs_number();
     const int a = get_actions_number();
-    auto S = [&](const bdd& f) { manager->Print_sop(" or ", " and ", "not ", "", out, f, level); };
 
     out << "node " << name;
     if (m > 0) {
@@ -56,18 +71,8 @@ void FBA::LUSTRE_put(std::ostream& out, int level) const
         out << "  X" << s << "= " << (on ? "true" : "false") << "-> pre(X" << s << "next);" << endl;
     }
     out << endl;
-    for (int i = 0; i < n; i++) {
-        out << "  X" << state_variables[i] << "next= ";
-        S(next_state_function(i));
-        out << ";" << endl;
-    }
-    out << endl;
-    for (int j = 0; j < a; j++) {
-        out << "  " << actions[j] << "= ";
-        S(action_emissions[j]);
-        out << ";" << endl;
-    }
-    out << endl << "tel" << endl << endl;
+    put_equations(out, level);
+    out << "tel" << endl << endl;
     out.flush();
 }
 
@@ -148,7 +153,6 @@ void FBA::VM_put(std::ostream& out, int level) const
     const int n = get_state_variables_number();
     const int m = get_inputs_number();
     const int a = get_actions_number();
-    auto S = [&](const bdd& f) { manager->Print_sop(" or ", " and ", "not ", "", out, f, level); };
 
     out << "module " << name << ":" << endl;
     if (m > 0) {
@@ -170,17 +174,7 @@ void FBA::VM_put(std::ostream& out, int level) const
             << (i + 1 < n ? "," : ";") << endl;
     }
     out << endl;
-    for (int i = 0; i < n; i++) {
-        out << "  X" << state_variables[i] << "next= ";
-        S(next_state_function(i));
-        out << ";" << endl;
-    }
-    out << endl;
-    for (int j = 0; j < a; j++) {
-        out << "  " << actions[j] << "= ";
-        S(action_emissions[j]);
-        out << ";" << endl;
-    }
-    out << endl << "end" << endl << endl;
+    put_equations(out, level);
+    out << "end" << endl << endl;
     out.flush();
 }

@@ -29,4 +29,10 @@ done
 echo
 echo "Files written under $root:"
 (cd "$root" && find . -type f ! -name '*.gt' | sort)
+for fba in "$root"/reachable/*.fba; do
+  [ -f "$fba" ] || continue
+  echo
+  echo "---- $fba (the automaton of the reachable situations)"
+  cat "$fba"
+done
 exit $status

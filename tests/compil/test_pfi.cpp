@@ -1,6 +1,7 @@
 // The symbolic stability search on small charts, its trace, and a comparison
 // with a concrete evolution of random charts for every input valuation.
 #include "compil_test_charts.h"
+#include "concrete_reaction.h"
 #include "kelm_test_util.h"
 
 #include <gtest/gtest.h>
@@ -286,83 +287,6 @@ TEST(StabilitySearch, PendingCasesAreFirstInFirstOut)
     }
     EXPECT_TRUE(queue.empty());
 }
-
-namespace {
-
-// One reaction computed concretely for one input valuation: every enabled
-// transition fires at once, level after level; a guarded transition only from
-// steps active at the start and still active, once; a step active at the
-// start, left and entered again stays active. Returns false on a transition
-// firing twice.
-bool concrete_reaction(const tpen_BDD_fichier& chart, const std::vector<bdd>& receptivities, const ints& X0,
-                       std::vector<int> values, ints& X)
-{
-    bddpp_manager* m = chart.man();
-    for (int s = 0; s < chart.nbr_etapes(); ++s)
-        values[chart.ident_cond_X_etape(s)] = X0.count(s) ? 1 : 0;
-    X = X0;
-    ints fired, left, entered;
-    for (;;) {
-        ints T;
-        for (int t = 0; t < chart.nbr_transitions(); ++t) {
-            if (!m->Bdd_is_one_tautologic(m->Bdd_eval(receptivities[t], values.data())))
-                continue;
-            ints from = chart.ens_ident_pre_transition(t);
-            bool guarded = chart.transition_gardee(t);
-            if (guarded && fired.count(t))
-                continue;
-            bool active = true;
-            for (int s : from)
-                active = active && X.count(s) && (!guarded || X0.count(s));
-            if (active)
-                T.insert(t);
-        }
-        if (T.empty())
-            return true;
-        for (int t : T)
-            if (fired.count(t))
-                return false;
-        ints next = X;
-        for (int s : chart.ens_ident_pre_ens_transitions(T))
-            next.erase(s);
-        for (int s : chart.ens_ident_post_ens_transitions(T))
-            next.insert(s);
-        for (int s : chart.ens_ident_pre_ens_transitions(T))
-            left.insert(s);
-        for (int s : chart.ens_ident_post_ens_transitions(T))
-            entered.insert(s);
-        for (int s : X0)
-            if (left.count(s) && entered.count(s))
-                next.insert(s);
-        X = next;
-        fired.insert(T.begin(), T.end());
-    }
-}
-
-// A cycle of steps all inactive at the start: the search cannot find that
-// none of them is entered, and reports the transitions of the cycle as
-// undecided when they may all fire.
-bool inactive_cycle(const tpen_BDD_fichier& chart, const ints& X0)
-{
-    const int n = chart.nbr_etapes();
-    std::vector<std::vector<bool>> path(n, std::vector<bool>(n, false));
-    for (int t = 0; t < chart.nbr_transitions(); ++t)
-        for (int p : chart.ens_ident_pre_transition(t))
-            for (int q : chart.ens_ident_post_transition(t))
-                if (!X0.count(p) && !X0.count(q))
-                    path[p][q] = true;
-    for (int k = 0; k < n; ++k)
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j)
-                if (path[i][k] && path[k][j])
-                    path[i][j] = true;
-    for (int s = 0; s < n; ++s)
-        if (path[s][s])
-            return true;
-    return false;
-}
-
-} // namespace
 
 // Random charts with receptivities over two inputs and the step activities,
 // without interpreted parallelism: the conditions of the evolutions partition the inputs, and under each

@@ -10,7 +10,8 @@ using namespace kelm_test;
 namespace {
 
 const std::string door_chart = read_file(source_path("examples/door.gt"));
-const std::string cpu_tail = "\nCPU computing time: <t> secondes\n";
+// Without -explain the compilation writes only its heading into the log.
+const std::string cpu_tail = "\nEFFECTIVE COMPILATION\n\n\nCPU computing time: <t> secondes\n";
 
 std::string chart_text(const std::string& steps, const std::string& transitions)
 {
@@ -93,7 +94,7 @@ TEST(ChartPipeline, FailedChecksStopTheRunAndWarningsDoNot)
          "ERROR: transition: \"t7\" is not defined !!!\n    --> break compilation processing ...\n"},
         {chart_text("IS: 0 0 0 NS: 1 10 10", ok_transition + ", 8 60 60 FR: (5) TO: : \"a\""), 1,
          "ERROR: transition: \"t8\" is not connected !!!\n    --> break compilation processing ...\n"},
-        {chart_text("IS: 0 0 0 NS: 1 10 10", ok_transition + ", 8 50 50 FR: (1) TO: (0) : \"a\""), 0,
+        {chart_text("IS: 0 0 0 NS: 1 10 10", ok_transition + ", 8 50 50 FR: (1) TO: (0) : \"not a\""), 0,
          "WARNING: transition: \"t0\" shadows transition \"t8\" !!!\n    --> continuing ...\n"},
         {chart_text("IS: 0 0 0 NS: 1 0 0", ok_transition), 0,
          "WARNING: step: \"0\" shadows step \"1\" !!!\n    --> continuing ...\n"},
@@ -115,7 +116,7 @@ TEST(ChartPipeline, FailedChecksStopTheRunAndWarningsDoNot)
 TEST(ChartPipeline, AllThreeWarningsInOrder)
 {
     scratch_dir dir;
-    write_file(dir.file("c.gt"), chart_text("IS: 0 0 0 NS: 1 0 0", "0 0 0 FR: (0) TO: (1) : \"a\", 1 0 0 FR: (1) TO: (0) : \"a\""));
+    write_file(dir.file("c.gt"), chart_text("IS: 0 0 0 NS: 1 0 0", "0 0 0 FR: (0) TO: (1) : \"a\", 1 0 0 FR: (1) TO: (0) : \"not a\""));
     run_result r = run_kelm(dir.path(), {"c"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err.substr(0, r.err.find("RECHERCHE")),

@@ -25,11 +25,11 @@ std::string chart(const std::string& steps, const std::string& transitions, cons
            "EndLinkTable:\nAssertion:\nEndAssertion:\n";
 }
 
-// Two steps in a loop; t0 has the receptivity given.
+// Two steps in a loop, stable for every input; t0 has the receptivity given.
 std::string two_step_chart(const std::string& receptivity, const std::string& links = "")
 {
     return chart("IS: 0 0 0\nNS: 1 0 100\n",
-                 "0 0 50 FR: (0) TO: (1) : \"" + receptivity + "\",\n1 0 150 FR: (1) TO: (0) : \"b\"", links);
+                 "0 0 50 FR: (0) TO: (1) : \"" + receptivity + "\",\n1 0 150 FR: (1) TO: (0) : \"not a and b\"", links);
 }
 
 std::string long_sequence(int steps)
@@ -199,19 +199,19 @@ TEST(RobustnessPathological, PolylineOfAMillionPoints)
     expect_memory_below(r, 512, "polyline");
 }
 
-// A conjunction of n variables leaves about n^2/2 intermediate nodes, each
-// caching its support: n^3/6 entries in all. The engine ends the run with its
-// message once the nodes of one manager pass its memory limit (2 GiB by
-// default; a receptivity naming the X variables of 2000 steps reaches it in
-// about 3 s, where it used to take more than 10 GB).
+// A conjunction of n variables, each deeper in the order than the last, leaves
+// about n^2/2 intermediate nodes until the next collection. The engine ends the
+// run with its message once the nodes of one manager and the supports asked of
+// them pass its memory limit (2 GiB by default, about 2*10^7 nodes).
 TEST(RobustnessPathological, BddMemoryLimitEndsTheRunWithAMessage)
 {
+    const int n = 300;
     std::string conjunction = "X0";
-    for (int i = 1; i < 150; ++i)
+    for (int i = 1; i < n; ++i)
         conjunction += " and X" + std::to_string(i);
     auto manager_with_variables = [] {
         std::unique_ptr<bddpp_manager> m(new bddpp_manager());
-        for (int i = 0; i < 150; ++i)
+        for (int i = 0; i < n; ++i)
             m->New_var_last("X" + std::to_string(i));
         return m;
     };
@@ -219,7 +219,7 @@ TEST(RobustnessPathological, BddMemoryLimitEndsTheRunWithAMessage)
     std::unique_ptr<bddpp_manager> m = manager_with_variables();
     EXPECT_EQ(m->Node_memory_limit(), size_t(2) << 30);
     const size_t variables_only = m->Node_memory();
-    EXPECT_GT(variables_only, 150 * sizeof(bdd_node));
+    EXPECT_GT(variables_only, n * sizeof(bdd_node));
     int prio = 0;
     int error = 0;
     {
@@ -227,8 +227,8 @@ TEST(RobustnessPathological, BddMemoryLimitEndsTheRunWithAMessage)
         EXPECT_EQ(error, 0);
         EXPECT_GT(m->Node_memory(), size_t(4) << 20);
         m->Bdd_gc();
-        // The 150 nodes of the result stay, with supports of 1 to 150 ids.
-        EXPECT_LT(m->Node_memory(), variables_only + 150 * (sizeof(bdd_node) + 64 + 76 * sizeof(long)));
+        // The n nodes of the result stay.
+        EXPECT_LT(m->Node_memory(), variables_only + n * (sizeof(bdd_node) + 64));
     }
     m->Bdd_gc();
     EXPECT_EQ(m->Node_memory(), variables_only);

@@ -1,0 +1,486 @@
+// Prime implicants and covers of the fast engine.
+//
+// The literal prime implicants build the ternary tree of a function (then
+// cofactor, else cofactor, their conjunction), walk it with a cube and keep a
+// list of implicants. Its sub-functions repeat: here they are built once, as
+// a graph, in the order in which the tree would first build them, so the
+// conjunctions create the same nodes in the same order.
+//
+// Where the manager's node numbers are observed, the walk then runs as the
+// literal one, with the same cubes and implication tests (only memoised).
+// Where they are not, the walk runs on cubes held as bit sets, without any
+// BDD operation, and gives the same list; for functions whose tree has more
+// leaves than any literal run could visit, the primes come from a recursion
+// over the graph instead (same set, a documented order).
+#include "bddpp.h"
+#include "bddpp_tables.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iostream>
+#include <unordered_map>
+#include <unordered_set>
+
+using std::endl;
+
+bool bddpp_manager::fast_covers() const
+{
+    return Bdd_current_engine() == bdd_engine::fast && cover_nodes_unobserved;
+}
+
+namespace {
+
+// Key of a function: its node's global id and its link.
+uint64_t function_key(const bdd& f)
+{
+    return static_cast<uint64_t>(f.global_id()) << 1 | (f.link_type() == -1 ? 1u : 0u);
+}
+
+// The ternary graph: one vertex per distinct sub-function of the tree.
+struct tdd_graph {
+    struct vertex {
+        bdd f;
+        bdd top;        // positive literal of the top variable, or the constant
+        long index;     // index of the top variable, -1 for a constant
+        int value;      // 1 or 0 for a constant vertex, -1 otherwise
+        int then_v, else_v, dc_v;
+    };
+    std::vector<vertex> vertices;
+    std::unordered_map<uint64_t, int> by_function;
+
+    // Builds f's vertex and everything below it, in the literal tree's order:
+    // then subtree, else subtree, the conjunction, don't-care subtree.
+    int build(bddpp_manager& m, const bdd& f)
+    {
+        const uint64_t key = function_key(f);
+        auto found = by_function.find(key);
+        if (found != by_function.end())
+            return found->second;
+        if (m.Bdd_is_tautology(f)) {
+            vertices.push_back(vertex{f, f, -1, m.Bdd_is_one_tautologic(f) ? 1 : 0, -1, -1, -1});
+        } else {
+            const bdd t = m.Bdd_then(f);
+            const int tv = build(m, t);
+            const bdd e = m.Bdd_else(f);
+            const int ev = build(m, e);
+            const bdd both = m.Bdd_and(t, e);
+            const int dv = build(m, both);
+            vertices.push_back(vertex{f, m.Bdd_if(f), m.Bdd_if_index(f), -1, tv, ev, dv});
+        }
+        const int v = static_cast<int>(vertices.size()) - 1;
+        by_function.emplace(key, v);
+        return v;
+    }
+};
+
+// Cubes as bit sets over variable indices: one word array for the positive
+// literals and one for the negative ones, in one flat store.
+class cube_store {
+public:
+    explicit cube_store(long vars) : words(static_cast<size_t>((vars + 63) / 64)) {}
+    size_t add()
+    {
+        const size_t at = bits.size();
+        bits.resize(at + 2 * words, 0);
+        return at;
+    }
+    size_t copy(size_t from)
+    {
+        const size_t at = add();
+        std::copy(bits.begin() + from, bits.begin() + from + 2 * words, bits.begin() + at);
+        return at;
+    }
+    void set(size_t c, long index, bool positive)
+    {
+        bits[c + (positive ? 0 : words) + index / 64] |= uint64_t(1) << (index % 64);
+    }
+    void clear(size_t c, long index)
+    {
+        bits[c + index / 64] &= ~(uint64_t(1) << (index % 64));
+        bits[c + words + index / 64] &= ~(uint64_t(1) << (index % 64));
+    }
+    // Literal of the variable at index: 1, 0 or 2 when absent.
+    int literal(size_t c, long index) const
+    {
+        if (bits[c + index / 64] >> (index % 64) & 1)
+            return 1;
+        if (bits[c + words + index / 64] >> (index % 64) & 1)
+            return 0;
+        return 2;
+    }
+    // Every literal of b is a literal of a: the cube a implies the cube b.
+    bool implies(size_t a, size_t b) const
+    {
+        for (size_t w = 0; w < 2 * words; w++)
+            if (bits[b + w] & ~bits[a + w])
+                return false;
+        return true;
+    }
+    bool equal(size_t a, size_t b) const { return std::equal(&bits[a], &bits[a] + 2 * words, &bits[b]); }
+    size_t hash(size_t c) const
+    {
+        uint64_t h = 0x9E3779B97F4A7C15u;
+        for (size_t w = 0; w < 2 * words; w++)
+            h = (h ^ bits[c + w]) * 0xBF58476D1CE4E5B9u;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+
+private:
+    size_t words;
+    std::vector<uint64_t> bits;
+};
+
+} // namespace
+
+// The product of the literals of a cube, built from the bottom of the order.
+static bdd cube_to_bdd(bddpp_manager& m, const cube_store& cubes, size_t c)
+{
+    int link = 1;
+    bdd_node* node = m.Bdd_node_one();
+    for (long i = m.Nb_vars() - 1; i >= 0; i--) {
+        const int value = cubes.literal(c, i);
+        if (value == 2)
+            continue;
+        int l = 1;
+        if (value == 1)
+            node = m.Find_or_create_bdd_node(i, link, -1, node, m.Bdd_node_one(), l);
+        else
+            node = m.Find_or_create_bdd_node(i, -1, link, m.Bdd_node_one(), node, l);
+        link = l;
+    }
+    return bdd(&m, link, node);
+}
+
+// Implication tests of a walk before it gives way to the recursion of
+// prime_sets. The literal walk makes each test with BDD operations, about
+// 1.6 microseconds each on the development machine (a 28-step cycle whose
+// action reads 14 steps: 32 million tests, 51 s), so it runs for more than
+// five minutes before this point; the bit-set walk gets there in one or two
+// seconds.
+static const uint64_t walk_budget = 200000000;
+
+// ---------------------------------------------------------------- the literal walk, memoised
+
+// The walk of the literal algorithm over the graph: the same cubes built by
+// the same conjunctions, the same implication tests in the same order.
+static bool walk_with_bdds(bddpp_manager& m, const tdd_graph& g, int v, const bdd& cube, bdd_list& list,
+                           uint64_t& budget)
+{
+    const tdd_graph::vertex& x = g.vertices[v];
+    if (x.index < 0) {
+        if (x.value == 0)
+            return true;
+        if (list.size() > budget)
+            return false;
+        budget -= list.size();
+        for (bdd& e : list) {
+            if (m.Bdd_imply(e, cube)) {
+                e = cube;
+                return true;
+            }
+        }
+        list.push_back(cube);
+        return true;
+    }
+    const bdd on = m.Bdd_and(cube, x.top);
+    if (!walk_with_bdds(m, g, x.then_v, on, list, budget))
+        return false;
+    const bdd not_top = m.Bdd_not(x.top);
+    const bdd off = m.Bdd_and(cube, not_top);
+    return walk_with_bdds(m, g, x.else_v, off, list, budget) && walk_with_bdds(m, g, x.dc_v, cube, list, budget);
+}
+
+static void primes_by_recursion(bddpp_manager& m, const tdd_graph& g, int root, bdd_list& out);
+
+void bddpp_manager::prime_implicants_tdd_dag(const bdd& f, bdd_list& out)
+{
+    bdd_list list;
+    {
+        tdd_graph g;
+        const int root = g.build(*this, f);
+        uint64_t budget = walk_budget;
+        if (!walk_with_bdds(*this, g, root, Bdd_one(), list, budget)) {
+            primes_by_recursion(*this, g, root, out);
+            return;
+        }
+    }
+    for (size_t i = 0; i < list.size(); i++)
+        for (size_t j = i + 1; j < list.size(); j++)
+            if (Bdd_imply(list[j], list[i]))
+                list[j] = Bdd_zero();
+    for (const bdd& e : list)
+        if (!Bdd_is_zero_tautologic(e))
+            out.push_back(e);
+}
+
+// ---------------------------------------------------------------- the walk on bit sets
+
+namespace {
+
+// The literal walk with cubes as bit sets. The path's cube is one working
+// cube changed in place; list holds copies of the leaves kept. A leaf
+// replaces the first entry that implies it, or is appended. The walk gives up
+// once its implication tests pass budget.
+struct bit_walk {
+    const tdd_graph& g;
+    cube_store& cubes;
+    size_t path;
+    uint64_t budget;
+    std::vector<size_t> list;
+
+    bool walk(int v)
+    {
+        const tdd_graph::vertex& x = g.vertices[v];
+        if (x.index < 0) {
+            if (x.value == 0)
+                return true;
+            if (list.size() > budget)
+                return false;
+            budget -= list.size();
+            for (size_t& e : list) {
+                if (cubes.implies(e, path)) {
+                    e = cubes.copy(path);
+                    return true;
+                }
+            }
+            list.push_back(cubes.copy(path));
+            return true;
+        }
+        cubes.set(path, x.index, true);
+        const bool on = walk(x.then_v);
+        cubes.clear(path, x.index);
+        if (!on)
+            return false;
+        cubes.set(path, x.index, false);
+        const bool off = walk(x.else_v);
+        cubes.clear(path, x.index);
+        return off && walk(x.dc_v);
+    }
+};
+
+// Primes of every vertex by the recursion P(f) = P(h) + x.(P(f1) - P(h)) +
+// not x.(P(f0) - P(h)), h = f1 and f0: a prime of a cofactor that implies h
+// is a prime of h, and only those lose their literal.
+struct prime_sets {
+    const tdd_graph& g;
+    cube_store& cubes;
+    std::vector<std::vector<size_t>> of;
+    std::vector<bool> done;
+
+    prime_sets(const tdd_graph& graph, cube_store& store)
+        : g(graph), cubes(store), of(graph.vertices.size()), done(graph.vertices.size(), false)
+    {
+    }
+
+    const std::vector<size_t>& primes(int v)
+    {
+        if (done[v])
+            return of[v];
+        const tdd_graph::vertex& x = g.vertices[v];
+        std::vector<size_t> result;
+        if (x.index < 0) {
+            if (x.value == 1)
+                result.push_back(cubes.add());
+        } else {
+            const std::vector<size_t>& ph = primes(x.dc_v);
+            struct cube_hash {
+                const cube_store* s;
+                size_t operator()(size_t c) const { return s->hash(c); }
+            };
+            struct cube_equal {
+                const cube_store* s;
+                bool operator()(size_t a, size_t b) const { return s->equal(a, b); }
+            };
+            std::unordered_set<size_t, cube_hash, cube_equal> in_h(ph.begin(), ph.end(), ph.size() * 2 + 1,
+                                                                   cube_hash{&cubes}, cube_equal{&cubes});
+            for (int side = 0; side < 2; side++) {
+                for (size_t p : primes(side == 0 ? x.then_v : x.else_v)) {
+                    if (in_h.count(p))
+                        continue;
+                    const size_t c = cubes.copy(p);
+                    cubes.set(c, x.index, side == 0);
+                    result.push_back(c);
+                }
+            }
+            result.insert(result.end(), ph.begin(), ph.end());
+        }
+        of[v] = std::move(result);
+        done[v] = true;
+        return of[v];
+    }
+};
+
+} // namespace
+
+void bddpp_manager::prime_implicants_walk(const bdd& f, bdd_list& out)
+{
+    tdd_graph g;
+    const int root = g.build(*this, f);
+    cube_store cubes(nb_vars);
+    std::vector<size_t> list;
+    bit_walk w{g, cubes, cubes.add(), walk_budget, {}};
+    if (w.walk(root)) {
+        // A later entry that implies a kept earlier one goes (an entry that
+        // went could only remove entries that a kept one removes too).
+        for (size_t j : w.list) {
+            bool implied = false;
+            for (size_t i : list)
+                if (cubes.implies(j, i)) {
+                    implied = true;
+                    break;
+                }
+            if (!implied)
+                list.push_back(j);
+        }
+        for (size_t c : list)
+            out.push_back(cube_to_bdd(*this, cubes, c));
+    } else {
+        primes_by_recursion(*this, g, root, out);
+    }
+}
+
+// Beyond the walk's budget: the primes in the recursion's order, those with
+// the top literal positive, then negative, then those without it.
+static void primes_by_recursion(bddpp_manager& m, const tdd_graph& g, int root, bdd_list& out)
+{
+    cube_store cubes(m.Nb_vars());
+    prime_sets p(g, cubes);
+    for (size_t c : p.primes(root))
+        out.push_back(cube_to_bdd(m, cubes, c));
+}
+
+void bddpp_manager::prime_implicant_set(const bdd& f, bdd_list& out)
+{
+    tdd_graph g;
+    const int root = g.build(*this, f);
+    primes_by_recursion(*this, g, root, out);
+}
+
+// ---------------------------------------------------------------- covers without intermediate functions
+
+namespace {
+
+// Whether f restricted by a partial assignment is the constant want (1 or
+// 0), found by walking f's diagram without creating a node.
+class restriction_test {
+public:
+    restriction_test(const bddpp_manager& m, const int* values, int want) : m(m), values(values), want(want) {}
+    bool holds(int link, const bdd_node* node)
+    {
+        if (node->is_constant())
+            return (link == 1) == (want == 1);
+        const uint64_t key = reinterpret_cast<uintptr_t>(node) << 1 | (link == -1);
+        auto found = known.find(key);
+        if (found != known.end())
+            return found->second;
+        const long i = m.Bdd_node_index(node);
+        const int el = link * node->get_else_link();
+        bool r;
+        if (values[i] == 1)
+            r = holds(link, node->get_then_node());
+        else if (values[i] == 0)
+            r = holds(el, node->get_else_node());
+        else
+            r = holds(link, node->get_then_node()) && holds(el, node->get_else_node());
+        known.emplace(key, r);
+        return r;
+    }
+
+private:
+    const bddpp_manager& m;
+    const int* values;
+    int want;
+    std::unordered_map<uint64_t, bool> known;
+};
+
+} // namespace
+
+int bddpp_manager::cube_implies(const bdd& cube, const bdd& f)
+{
+    if (Bdd_is_zero_tautologic(cube))
+        return 1;
+    std::vector<int> values(nb_vars, 2);
+    if (!Bdd_is_one_tautologic(cube))
+        Bdd_to_literals(cube, values.data());
+    restriction_test t(*this, values.data(), 1);
+    return t.holds(f.link_type(), f.node());
+}
+
+void bddpp_manager::sop_1_fast(const bdd& f, bdd_list& out)
+{
+    bdd_list cubes;
+    Bdd_sop_0(f, cubes);
+    std::vector<int> present(nb_vars);
+    for (bdd& m : cubes) {
+        Present_variables(m, present.data());
+        for (long i = 0; i < nb_vars; i++) {
+            if (!present[i])
+                continue;
+            const bdd v = Bdd_var_by_index(i);
+            const bdd wider = Bdd_exist(m, v);
+            if (cube_implies(wider, f))
+                m = wider;
+        }
+    }
+    // The disjunction of the other cubes: those before, as they stand (0 when
+    // removed), and those after, as they were.
+    const size_t k = cubes.size();
+    std::vector<bdd> after(k + 1);
+    after[k] = Bdd_zero();
+    for (size_t i = k; i-- > 0;)
+        after[i] = Bdd_or(cubes[i], after[i + 1]);
+    bdd before = Bdd_zero();
+    for (size_t i = 0; i < k; i++) {
+        const bdd rest = Bdd_or(before, after[i + 1]);
+        if (rest == f)
+            cubes[i] = Bdd_zero();
+        before = Bdd_or(before, cubes[i]);
+    }
+    for (const bdd& m : cubes)
+        if (!Bdd_is_zero_tautologic(m))
+            out.push_back(m);
+}
+
+bdd bddpp_manager::simplify3_fast(const bdd& f, const bdd& c)
+{
+    bdd_list primes;
+    prime_implicant_set(f, primes);
+    bdd r = Bdd_zero();
+    std::vector<int> values(nb_vars);
+    for (const bdd& p : primes) {
+        Bdd_to_literals(p, values.data());
+        // Literals are dropped in increasing variable id, while the cube
+        // stays disjoint from c.
+        for (long id : p.node()->get_support()) {
+            const long i = id_to_index[id];
+            const int kept = values[i];
+            values[i] = 2;
+            restriction_test disjoint(*this, values.data(), 0);
+            if (!disjoint.holds(c.link_type(), c.node()))
+                values[i] = kept;
+        }
+        const bdd wider = Literals_to_bdd(values.data());
+        r = Bdd_or(r, wider);
+    }
+    return r;
+}
+
+void bddpp_manager::essential_fast(const bdd& f, const bdd_list& primes, bdd_list& essential, bdd_list& others)
+{
+    // The disjunction of all primes but the i-th, from the disjunctions of
+    // those before and of those after it.
+    const size_t k = primes.size();
+    std::vector<bdd> after(k + 1);
+    after[k] = Bdd_zero();
+    for (size_t i = k; i-- > 0;)
+        after[i] = Bdd_or(primes[i], after[i + 1]);
+    bdd before = Bdd_zero();
+    for (size_t i = 0; i < k; i++) {
+        const bdd rest = Bdd_or(before, after[i + 1]);
+        if (rest == f)
+            others.push_back(primes[i]);
+        else
+            essential.push_back(primes[i]);
+        before = Bdd_or(before, primes[i]);
+    }
+}

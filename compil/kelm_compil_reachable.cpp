@@ -1,0 +1,312 @@
+// The reachable-situation compilation: breadth-first exploration of the
+// situations with the stability search, and the mapping of the chart's
+// vocabulary (inputs, steps, outputs, conditions) into the automaton's.
+#include "kelm_compil_reachable.h"
+
+#include "formspp.h"
+#include "trace_modes.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <iostream>
+#include <iterator>
+#include <list>
+#include <unordered_map>
+#include <unordered_set>
+
+using std::endl;
+
+namespace {
+
+[[noreturn]] void fatal(const String& message)
+{
+    fl_show_Smessages(message);
+    std::cerr << message << endl;
+    std::exit(1);
+}
+
+// A condition that the automaton cannot express (it reads an input_pre_
+// variable, a step event or a step timer) stops the run: dropping it would
+// lose the action, and the engine refuses an empty handle anyway.
+[[noreturn]] void untranslatable(const String& what)
+{
+    fatal("ERROR: " + what + " reads a variable unknown to the automaton (input_pre_, RE, FE or RTL) ...\n\n" +
+          "  --> break compilation processing ...\n");
+}
+
+bool is_empty(const bdd& f)
+{
+    return !f.manager_ref() || !f.node();
+}
+
+String condition_text(const tpen_BDD_fichier& chart, int s, int k)
+{
+    const std::list<tpen_action>& actions = chart.ma_table_etapes()[s].actions;
+    return std::next(actions.begin(), k)->condition;
+}
+
+struct situation_hash {
+    size_t operator()(const std::set<int>& situation) const
+    {
+        size_t h = situation.size();
+        for (int s : situation)
+            h = (h ^ static_cast<size_t>(s)) * 0x100000001B3u;
+        return h;
+    }
+};
+
+// "{1 2 } ": the form of the situations list.
+void write_situation(std::ostream& out, const std::set<int>& situation)
+{
+    out << "{";
+    for (int s : situation)
+        out << s << " ";
+    out << "} " << endl;
+}
+
+} // namespace
+
+static bdd translation_literal(bddpp_manager* from, const bdd& f, bddpp_manager* to)
+{
+    if (is_empty(f))
+        return bdd();
+    if (from->Bdd_is_zero_tautologic(f))
+        return to->Bdd_zero();
+    if (from->Bdd_is_one_tautologic(f))
+        return to->Bdd_one();
+    const String name = from->Name_var_by_bdd(f);
+    if (to->Id_var_by_name(name) < 0) {
+        std::cerr << "variable " << name << "not found in new space" << endl;
+        return bdd();
+    }
+    const bdd g = to->Bdd_var_by_name(name);
+    const bdd H = from->Bdd_then(f);
+    const bdd L = from->Bdd_else(f);
+    // (g and H') or (not g and L'), in this order: node numbering is output.
+    const bdd then_part = translation_literal(from, H, to);
+    if (is_empty(then_part))
+        return bdd();
+    const bdd high = to->Bdd_and(g, then_part);
+    const bdd not_g = to->Bdd_not(g);
+    const bdd else_part = translation_literal(from, L, to);
+    if (is_empty(else_part))
+        return bdd();
+    const bdd low = to->Bdd_and(not_g, else_part);
+    return to->Bdd_or(high, low);
+}
+
+// The same recursion, translating each sub-function once: repeating it would
+// only find the nodes made the first time, as no collection runs meanwhile.
+// Failures are not remembered, so that each path still reports its variable.
+static bdd translation_memo(bddpp_manager* from, const bdd& f, bddpp_manager* to,
+                            std::unordered_map<uint64_t, bdd>& done)
+{
+    if (is_empty(f))
+        return bdd();
+    if (from->Bdd_is_zero_tautologic(f))
+        return to->Bdd_zero();
+    if (from->Bdd_is_one_tautologic(f))
+        return to->Bdd_one();
+    const uint64_t key = static_cast<uint64_t>(f.global_id()) << 1 | (f.link_type() == -1 ? 1u : 0u);
+    auto known = done.find(key);
+    if (known != done.end())
+        return known->second;
+    const String name = from->Name_var_by_bdd(f);
+    if (to->Id_var_by_name(name) < 0) {
+        std::cerr << "variable " << name << "not found in new space" << endl;
+        return bdd();
+    }
+    const bdd g = to->Bdd_var_by_name(name);
+    const bdd H = from->Bdd_then(f);
+    const bdd L = from->Bdd_else(f);
+    // (g and H') or (not g and L'), in this order: node numbering is output.
+    const bdd then_part = translation_memo(from, H, to, done);
+    if (is_empty(then_part))
+        return bdd();
+    const bdd high = to->Bdd_and(g, then_part);
+    const bdd not_g = to->Bdd_not(g);
+    const bdd else_part = translation_memo(from, L, to, done);
+    if (is_empty(else_part))
+        return bdd();
+    const bdd low = to->Bdd_and(not_g, else_part);
+    const bdd r = to->Bdd_or(high, low);
+    done.emplace(key, r);
+    return r;
+}
+
+bdd bdd_translation_by_String(bddpp_manager* from, const bdd& f, bddpp_manager* to)
+{
+    if (Bdd_current_engine() == bdd_engine::literal)
+        return translation_literal(from, f, to);
+    std::unordered_map<uint64_t, bdd> done;
+    return translation_memo(from, f, to, done);
+}
+
+String chaine_ens_num_grafcet_trans(const tpen_BDD_fichier& chart, const std::set<int>& T)
+{
+    String text = "{";
+    const char* separator = "t";
+    for (int t : T) {
+        text += separator + std::to_string(chart.num_grafcet_transition(t));
+        separator = ",t";
+    }
+    return text + "}";
+}
+
+std::unique_ptr<FBA> normalise_FBA(tpen_BDD_fichier& chart, const std::set<int>& initial,
+                                   std::vector<int>& output_to_action)
+{
+    std::list<FSM_input> inputs;
+    for (int v : chart.ens_conditions_externes())
+        inputs.emplace_back(boolean, chart.nom_variable(v));
+    for (int v : chart.ens_evenements_externes())
+        inputs.emplace_back(pure, chart.nom_variable(v));
+
+    std::list<String> steps;
+    for (int s = 0; s < chart.nbr_etapes(); ++s)
+        steps.push_back(chart.nom_etape(s));
+
+    // Outputs of one name share one action, placed where the name first occurs.
+    std::vector<String> names;
+    output_to_action.assign(chart.nbr_outputs(), -1);
+    for (int o = 0; o < chart.nbr_outputs(); ++o) {
+        const String name = chart.nom_output(o);
+        auto found = std::find(names.begin(), names.end(), name);
+        output_to_action[o] = static_cast<int>(found - names.begin());
+        if (found == names.end())
+            names.push_back(name);
+    }
+    const std::list<String> actions(names.begin(), names.end());
+
+    auto fba = std::make_unique<FBA>(chart.mon_nom_module(), initial, inputs, actions, steps);
+
+    for (int s = 0; s < chart.nbr_etapes(); ++s) {
+        for (int k = 0; k < chart.nbr_actions(s); ++k) {
+            const int o = chart.ident_output(s, k);
+            if (chart.type_output(o) != "bool")
+                continue;
+            const bdd cond = bdd_translation_by_String(chart.man(), chart.bdd_cond_action(s, k), fba->get_manager());
+            if (is_empty(cond))
+                untranslatable("the condition \"" + condition_text(chart, s, k) + "\" of the action on \"" +
+                               chart.nom_output(o) + "\" in step \"" + chart.nom_etape(s) + "\"");
+            fba->add_post_evolution(s, output_to_action[o], cond);
+        }
+    }
+    return fba;
+}
+
+std::vector<bdd> correspondance_FBA_actions(const FBA& fba, tpen_BDD_fichier& chart,
+                                            const std::vector<int>& output_to_action, const bdd* per_output)
+{
+    std::vector<bdd> actions(fba.get_actions_number());
+    for (int o = 0; o < chart.nbr_outputs(); ++o) {
+        const int j = o < static_cast<int>(output_to_action.size()) ? output_to_action[o] : -1;
+        if (j < 0 || j >= fba.get_actions_number()) {
+            std::cerr << "In correspondance_FBA_actions(): internal error " << endl;
+            continue;
+        }
+        actions[j] = bdd_translation_by_String(chart.man(), per_output[o], fba.get_manager());
+    }
+    return actions;
+}
+
+FBA_transition normalise_transition_FBA(const FBA& fba, const trans_instantanee& e,
+                                        const std::vector<int>& output_to_action)
+{
+    tpen_BDD_fichier& chart = *e.chart;
+    const std::vector<bdd> actions = correspondance_FBA_actions(fba, chart, output_to_action, e.actions.data());
+    for (int j = 0; j < fba.get_actions_number(); ++j)
+        if (is_empty(actions[j]))
+            untranslatable("the condition of the impulse output \"" + fba.get_action(j) + "\"");
+    const bdd cond = bdd_translation_by_String(chart.man(), e.cond, fba.get_manager());
+    if (is_empty(cond))
+        untranslatable("the condition of an evolution from " + ensemble2S(e.initial));
+    return FBA_transition(&fba, e.initial, e.final, actions.data(), cond);
+}
+
+std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream& log)
+{
+    std::vector<int> output_to_action;
+    log << endl << "EFFECTIVE COMPILATION" << endl << endl;
+    if (show_mode)
+        std::cout << "COMPILATION BY REACHABLE SITUATIONS" << endl;
+
+    std::set<int> initial;
+    lis_Xtheta(chart, initial);
+    std::vector<std::set<int>> found = {initial};
+    // The found situations again, hashed, for the fast engine's lookups.
+    std::unordered_set<std::set<int>, situation_hash> known = {initial};
+    const bool hashed = Bdd_current_engine() == bdd_engine::fast;
+    std::deque<std::set<int>> worklist = {initial};
+    int states = 1;
+    std::list<trans_instantanee> all_evolutions;
+
+    std::unique_ptr<FBA> fba = normalise_FBA(chart, initial, output_to_action);
+
+    while (!worklist.empty()) {
+        if (show_mode)
+            std::cout << "FINDING STATES: " << states << "  REMAIN STATES: " << worklist.size() << "   \r"
+                      << std::flush;
+        if (explain_mode)
+            log << "FINDING STATES: " << states << "  REMAIN STATES: " << worklist.size() << endl;
+
+        const std::set<int> Z = worklist.front();
+        worklist.pop_front();
+        if (explain_mode)
+            log << "SITUATION DE DEPART: " << ensemble2S(Z) << endl << endl;
+
+        const std::set<int> none;
+        std::list<trans_instantanee> evolutions;
+        std::set<int> culprits;
+        const int r = PFI_symbolique(chart, Z, none, none, &evolutions, &culprits, explain_mode, log);
+        if (r == PFI_CYCLE) {
+            log << "CYCLE linked to : " << endl << ensemble2S(culprits) << endl;
+            affiche_ens_num_grafcet_trans(log, chart, culprits);
+            log << endl;
+            fatal("INSTABILITY CYCLE including the transitions set: " +
+                  chaine_ens_num_grafcet_trans(chart, culprits) + "\n\n  --> break compilation processing ...\n");
+        }
+        if (r != PFI_STABLE) {
+            log << "UNDETERMINISM OR CAUSALITY VIOLATION !" << endl << "about : " << ensemble2S(culprits) << endl;
+            affiche_ens_num_grafcet_trans(log, chart, culprits);
+            log << endl;
+            fatal("UNDETERMINISM OR CAUSALITY VIOLATION ! about the transitions set:" +
+                  chaine_ens_num_grafcet_trans(chart, culprits) + "\n\n  --> break compilation processing ...\n");
+        }
+
+        if (explain_mode)
+            log << "==> SITUATIONS GOAL: " << endl;
+        for (const trans_instantanee& e : evolutions) {
+            all_evolutions.push_back(e);
+            const std::set<int>& F = e.final;
+            const bool seen = hashed ? known.count(F) > 0 : std::find(found.begin(), found.end(), F) != found.end();
+            if (seen) {
+                if (explain_mode)
+                    log << "  ==> SITUATION ALREADY FOUND: " << ensemble2S(F) << endl;
+            } else {
+                if (explain_mode)
+                    log << "  ==> NEW SITUATION: " << ensemble2S(F) << endl;
+                worklist.push_back(F);
+                found.push_back(F);
+                known.insert(F);
+                ++states;
+            }
+            fba->add_evolution(normalise_transition_FBA(*fba, e, output_to_action));
+        }
+        fba->bdd_garbage_collector();
+    }
+
+    if (explain_mode) {
+        log << endl << "SITUATIONS LIST:";
+        for (const std::set<int>& situation : found)
+            write_situation(log, situation);
+        log << endl << endl << "TRANSITIONS LIST: " << endl;
+        for (const trans_instantanee& e : all_evolutions)
+            log << e;
+    }
+    if (show_mode)
+        std::cout << "FINDING SITUATIONS: " << states << "  REMAIN SITUATIONS: " << worklist.size() << "   \r"
+                  << std::flush << endl;
+    return fba;
+}

@@ -1,0 +1,45 @@
+// The reachable-situation compilation: from the initial situation of the
+// chart, every situation that a complete reaction can lead to is explored
+// breadth first with the stability search, and every evolution found is
+// folded into a finite boolean automaton whose functions live in a manager of
+// its own, conditions being rebuilt there by variable name.
+#ifndef KELM_COMPIL_REACHABLE_H
+#define KELM_COMPIL_REACHABLE_H
+
+#include "FBA.h"
+#include "kelm_compil.h"
+
+#include <memory>
+#include <ostream>
+#include <set>
+#include <vector>
+
+// The automaton of every situation reachable from the initial one; traces go
+// to log under -explain, counters to standard output under -show. An
+// instability cycle or an undeterminism ends the process with status 1.
+std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream& log);
+
+// The automaton of the chart with its continuous actions, and the position in
+// its action list of every output of the chart (output_to_action, resized).
+std::unique_ptr<FBA> normalise_FBA(tpen_BDD_fichier& chart, const std::set<int>& initial,
+                                   std::vector<int>& output_to_action);
+
+// The automaton transition of one evolution of the chart.
+FBA_transition normalise_transition_FBA(const FBA& fba, const trans_instantanee& e,
+                                        const std::vector<int>& output_to_action);
+
+// One condition per action of the automaton, from one condition per output of
+// the chart (per_output, in the chart's manager); empty handles for actions
+// that no output names.
+std::vector<bdd> correspondance_FBA_actions(const FBA& fba, tpen_BDD_fichier& chart,
+                                            const std::vector<int>& output_to_action, const bdd* per_output);
+
+// f of manager from rebuilt in manager to over the variables of the same
+// names. A name that to does not know is reported on standard error and gives
+// an empty handle.
+bdd bdd_translation_by_String(bddpp_manager* from, const bdd& f, bddpp_manager* to);
+
+// "{t<number>,t<number>}" for a set of transitions, "{}" when empty.
+String chaine_ens_num_grafcet_trans(const tpen_BDD_fichier& chart, const std::set<int>& T);
+
+#endif

@@ -1,0 +1,203 @@
+#include "winkelm_interface.h"
+
+#include "Bddexpression.h"
+#include "bddpp.h"
+#include "g_time.h"
+#include "kelm.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Output.H>
+#include <FL/fl_ask.H>
+#include <FL/forms.H>
+
+namespace {
+
+const int label_size = 12;
+
+void make_frame(int x, int y, int w, int h)
+{
+    Fl_Box* frame = new Fl_Box(x, y, w, h);
+    frame->box(FL_THIN_DOWN_FRAME);
+    frame->labelsize(label_size);
+}
+
+void make_title(int x, int y, int w, int h, const char* label)
+{
+    Fl_Box* title = new Fl_Box(x, y, w, h, label);
+    title->labelfont(FL_BOLD);
+    title->labelsize(label_size);
+}
+
+Fl_Check_Button* make_check_box(int x, int y, int w, int h, const char* label)
+{
+    Fl_Check_Button* box = new Fl_Check_Button(x, y, w, h, label);
+    box->box(FL_UP_BOX);
+    box->down_box(FL_DOWN_BOX);
+    box->labelsize(label_size);
+    return box;
+}
+
+Fl_Button* make_button(int x, int y, int w, int h, const char* label)
+{
+    Fl_Button* button = new Fl_Button(x, y, w, h, label);
+    button->labelfont(FL_BOLD);
+    button->labelsize(label_size);
+    return button;
+}
+
+void tick(Fl_Check_Button* box, int flag_value, int& flag)
+{
+    if (box->value())
+        flag = flag_value;
+}
+
+} // namespace
+
+winkelm_interface::winkelm_interface()
+{
+    window = new Fl_Double_Window(795, 525, "winkelm");
+    window->labelsize(label_size);
+    window->user_data(this);
+
+    chart_name_field = new Fl_Output(174, 40, 581, 40);
+    chart_name_field->labelsize(label_size);
+    version_field = new Fl_Output(381, 10, 195, 25, "version");
+    version_field->box(FL_NO_BOX);
+    version_field->labelsize(label_size);
+    load_button = make_button(15, 40, 145, 35, "Load");
+
+    make_frame(15, 85, 150, 425);
+    make_title(25, 90, 125, 20, "Target");
+    esterel_box = make_check_box(25, 115, 125, 30, "esterel");
+    lustre_box = make_check_box(25, 150, 125, 30, "lustre");
+    vhdl_box = make_check_box(25, 185, 125, 30, "vhdl");
+    altera_box = make_check_box(55, 220, 95, 30, "altera");
+    blif_box = make_check_box(25, 256, 125, 30, "blif");
+    vm_box = make_check_box(25, 291, 125, 30, "vm");
+    tev_box = make_check_box(25, 326, 125, 30, "tev");
+    sc_box = make_check_box(25, 361, 125, 30, "sc");
+    c_box = make_check_box(25, 396, 125, 30, "c");
+    ino_box = make_check_box(25, 432, 125, 30, "ino");
+    doc_box = make_check_box(25, 469, 125, 30, "documentation");
+
+    make_frame(175, 85, 135, 70);
+    make_title(175, 90, 125, 20, "Behaviour");
+    step_box = make_check_box(185, 115, 115, 30, "step by step");
+
+    make_frame(319, 85, 176, 105);
+    make_title(323, 90, 162, 20, "Compilation mode");
+
+    make_frame(505, 85, 250, 210);
+    make_title(515, 95, 230, 20, "Other options");
+    simul_box = make_check_box(515, 115, 230, 30, "pw3 simulator");
+    optimisation_box = make_check_box(515, 150, 230, 30, "better optimisation");
+    noarrange_box = make_check_box(515, 185, 230, 30, "no BDD variables reordering");
+    noipcheck_box = make_check_box(515, 220, 230, 30, "no interpreted parallelism check");
+    explain_box = make_check_box(515, 256, 230, 30, "explain compilation");
+
+    about_button = make_button(566, 326, 120, 35, "About");
+    compile_button = make_button(566, 386, 120, 35, "Compile && Quit");
+    quit_button = make_button(566, 441, 120, 35, "Quit");
+
+    // The two mode boxes exclude each other through the event loop, not
+    // through the toolkit's radio type.
+    Fl_Group* mode_group = new Fl_Group(25, 25, 469, 165);
+    mode_group->labelsize(label_size);
+    reachable_box = make_check_box(329, 116, 156, 30, "reachable situations");
+    equational_box = make_check_box(329, 151, 156, 30, "equational");
+    mode_group->end();
+
+    window->end();
+}
+
+void winkelm_interface::show(int& argc, char** argv)
+{
+    fl_initialize(&argc, argv, "kelm", nullptr, 0);
+    reachable_box->value(1);
+    version_field->value(kelm_version);
+    fl_show_form(window, FL_PLACE_MOUSE, FL_TRANSIENT, "kelm");
+}
+
+void winkelm_interface::load_chart(String& chart_name)
+{
+    const char* chosen = fl_show_file_selector("grafcet selection", "", "*.gt", "");
+    if (!chosen) {
+        fl_show_message("", "FILE NOT FOUND!", "");
+        return;
+    }
+    // The selector returns a buffer of its own: copy it before the next dialog.
+    const String path = chosen;
+    chart_name = path;
+    chart_name_field->value(path.c_str());
+    int p = find(path, ".gt");
+    if (p >= 0)
+        chart_name = my_before(path, p);
+    else
+        fl_show_message("ERROR IN LOADING FILE:", path.c_str(), "");
+}
+
+winkelm_interface::loop_end winkelm_interface::event_loop(String& chart_name)
+{
+    for (;;) {
+        Fl::check();
+        Fl_Widget* clicked = Fl::readqueue();
+        if (clicked == load_button) {
+            load_chart(chart_name);
+        } else if (clicked == reachable_box) {
+            equational_box->value(0);
+            reachable_box->value(1);
+        } else if (clicked == equational_box) {
+            equational_box->value(1);
+            reachable_box->value(0);
+        } else if (clicked == compile_button) {
+            if (chart_name.empty()) {
+                fl_show_message("", "FILE NOT SELECTED!", "");
+            } else {
+                set_flags_from_boxes();
+                return compile_chosen;
+            }
+        } else if (clicked == about_button) {
+            fl_show_ms();
+        } else if (clicked == quit_button) {
+            return quit_chosen;
+        }
+        if (!window->shown())
+            return window_closed;
+        usleep(1000);
+    }
+}
+
+void winkelm_interface::set_flags_from_boxes() const
+{
+    tick(esterel_box, 1, esterel_mode);
+    tick(lustre_box, 1, lustre_mode);
+    tick(vhdl_box, 1, vhdl_mode);
+    tick(altera_box, 1, vhdl_mode);
+    tick(altera_box, 1, altera_mode);
+    tick(blif_box, 1, blif_mode);
+    tick(vm_box, 1, vm_mode);
+    tick(tev_box, 1, tev_mode);
+    tick(sc_box, 1, sc_mode);
+    tick(c_box, 1, c_mode);
+    tick(ino_box, 1, ino_mode);
+    tick(doc_box, 1, doc_mode);
+    tick(step_box, 1, step_mode);
+    tick(equational_box, 1, equ_mode);
+    tick(simul_box, 1, simul_mode);
+    tick(optimisation_box, 2, optimisation_mode);
+    tick(noarrange_box, 1, noarrange_mode);
+    tick(noipcheck_box, 1, no_interpreted_parallelism_check_mode);
+    tick(explain_box, 1, explain_mode);
+}
+
+void fl_show_ms()
+{
+    const String credits = String("kelm ") + kelm_version + "\ncompilateur GRAFCET vers SC\nauteur Lomar\n\n" +
+                           "Bddexpression version " + Bddexpression_version() + ", BDD version " + Bdd_version();
+    fl_message("%s", credits.c_str());
+}

@@ -1,0 +1,73 @@
+// The window of the interactive mode: choosing the chart, ticking the targets
+// and options, starting the compilation.
+#ifndef KELM_WINKELM_INTERFACE_H
+#define KELM_WINKELM_INTERFACE_H
+
+#include "Stringpp.h"
+
+class Fl_Double_Window;
+class Fl_Output;
+class Fl_Button;
+class Fl_Check_Button;
+class Fl_Widget;
+
+// The window and the widgets that the event loop reads. Buttons have no
+// callbacks: a click puts the widget into the toolkit's read queue, and the
+// loop takes it from there.
+class winkelm_interface {
+public:
+    // Builds the window; it is not shown yet.
+    winkelm_interface();
+    winkelm_interface(const winkelm_interface&) = delete;
+    winkelm_interface& operator=(const winkelm_interface&) = delete;
+
+    // Hands the program's arguments to the toolkit, ticks "reachable
+    // situations", fills the version field and shows the window titled "kelm".
+    void show(int& argc, char** argv);
+
+    // How the event loop ended.
+    enum loop_end { quit_chosen, compile_chosen, window_closed };
+
+    // Polls events until "Quit", an accepted "Compile && Quit" or the window
+    // being closed. chart_name is the base name of the last chart loaded.
+    loop_end event_loop(String& chart_name);
+
+    // Sets the flag of every ticked check box; the other flags are left alone.
+    void set_flags_from_boxes() const;
+
+    Fl_Double_Window* window;
+    Fl_Output* chart_name_field;
+    Fl_Output* version_field;
+    Fl_Button* load_button;
+    Fl_Check_Button* esterel_box;
+    Fl_Check_Button* lustre_box;
+    Fl_Check_Button* vhdl_box;
+    Fl_Check_Button* altera_box;
+    Fl_Check_Button* blif_box;
+    Fl_Check_Button* vm_box;
+    Fl_Check_Button* tev_box;
+    Fl_Check_Button* sc_box;
+    Fl_Check_Button* c_box;
+    Fl_Check_Button* ino_box;
+    Fl_Check_Button* doc_box;
+    Fl_Check_Button* step_box;
+    Fl_Check_Button* reachable_box;
+    Fl_Check_Button* equational_box;
+    Fl_Check_Button* simul_box;
+    Fl_Check_Button* optimisation_box;
+    Fl_Check_Button* noarrange_box;
+    Fl_Check_Button* noipcheck_box;
+    Fl_Check_Button* explain_box;
+    Fl_Button* about_button;
+    Fl_Button* compile_button;
+    Fl_Button* quit_button;
+
+private:
+    // "Load": asks for a chart and records it in chart_name and the field.
+    void load_chart(String& chart_name);
+};
+
+// The About box: the program's credits in a message box.
+void fl_show_ms();
+
+#endif

@@ -1,0 +1,341 @@
+// kelm -equational end to end: the hand-written golden files of the two-step
+// chart, every target on the example charts checked by the real tools, the C
+// program against a direct evaluation of the chart, the log and the
+// progress lines, and the charts whose equations cannot be ordered.
+#include "compil/compil_test_charts.h"
+#include "compil/equational_reference.h"
+#include "equations/equation_fixture.h"
+#include "kelm_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace kelm_test;
+
+namespace {
+
+// The chart of the hand-built two-step automaton (tests/equations): the
+// guarded 1 -> 2 on a, the unguarded 2 -> 1 on b; step 2 emits o while
+// active and p on its activation when b holds.
+const std::string two_step_chart =
+    "Name: deux\nInput:\n\"a\": bool\n\"b\": bool\nEndInput:\nOutput:\n\"o\": bool\n\"p\": event\nEndOutput:\n"
+    "Step:\nIS: 1 0 0\nNS: 2 0 100\nAction:\n0 \"N\" : \"1\"\n1 \"P\" : \"b\"\nEndAction:\nEndStep:\n"
+    "Transition:\n1 0 50 FR: (0) TO: (1) : \"a:\",\n2 0 150 FR: (1) TO: (0) : \"b\"\nEndTransition:\n"
+    "Link:\nEndLinkTable:\nAssertion:\nEndAssertion:\n";
+
+const std::vector<std::string> every_target = {"-sc", "-tev", "-lustre", "-esterel", "-blif", "-vm",  "-intern",
+                                               "-c",  "-ino", "-vhdl",   "-doc"};
+
+std::string between(const std::string& text, const std::string& from, const std::string& to)
+{
+    const size_t begin = text.find(from);
+    if (begin == std::string::npos)
+        return "<" + from + " not found>";
+    const size_t end = text.find(to, begin + from.size());
+    if (end == std::string::npos)
+        return "<" + to + " not found>";
+    return text.substr(begin + from.size(), end - begin - from.size());
+}
+
+std::string golden(const std::string& name)
+{
+    return read_file(source_path("tests/golden/equations/" + name));
+}
+
+std::string quoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
+
+// ABC answers 0 even when it refuses a file: read its words instead.
+void expect_abc_reads(const std::string& dir, const std::string& blif, const std::string& label)
+{
+    std::string output;
+    ASSERT_EQ(eq_fixture::run_command("cd " + quoted(dir) + " && berkeley-abc -c 'read_blif " + blif +
+                                          "; print_stats'",
+                                      output),
+              0)
+        << label << "\n" << output;
+    EXPECT_NE(output.find("i/o ="), std::string::npos) << label << "\n" << output;
+    for (const char* complaint : {"Warning", "rror", "Cannot", "Skipping", "non-driven"})
+        EXPECT_EQ(output.find(complaint), std::string::npos) << label << "\n" << output;
+}
+
+// A program that runs the automaton of module m on the inputs and prints,
+// per reaction, the outputs then the registers.
+std::string c_harness(const tpen_fichier& chart, const std::vector<std::map<String, int>>& inputs)
+{
+    const std::string p = "m_";
+    std::ostringstream c;
+    c << "#include <stdio.h>\n#include \"m.h\"\n";
+    for (int s = 0; s < chart.nbr_etapes(); ++s)
+        c << "extern int " << p << "X" << chart.nom_etape(s) << ";\n";
+    c << "int main(void)\n{\n";
+    for (int j = 0; j < chart.nbr_outputs(); ++j)
+        c << "  int out_" << chart.nom_output(j) << " = 0;\n";
+    auto call = [&](const std::map<String, int>& valuation) {
+        std::string arguments;
+        for (int i = 0; i < chart.nbr_inputs(); ++i)
+            arguments += (i ? ", " : "") + std::to_string(valuation.at(chart.nom_input(i)));
+        for (int j = 0; j < chart.nbr_outputs(); ++j)
+            arguments += (arguments.empty() ? "" : ", ") + std::string("&out_") + chart.nom_output(j);
+        return arguments;
+    };
+    c << "  " << p << "reset_automaton(" << call(inputs.front()) << ");\n";
+    for (const auto& valuation : inputs) {
+        c << "  " << p << "automaton(" << call(valuation) << ");\n";
+        for (int j = 0; j < chart.nbr_outputs(); ++j)
+            c << "  printf(\"%d \", out_" << chart.nom_output(j) << " != 0);\n";
+        for (int s = 0; s < chart.nbr_etapes(); ++s)
+            c << "  printf(\"%d \", " << p << "X" << chart.nom_etape(s) << " != 0);\n";
+        c << "  printf(\"\\n\");\n";
+    }
+    c << "  return 0;\n}\n";
+    return c.str();
+}
+
+std::string expected_lines(const tpen_fichier& chart, const std::vector<eq_reference::reaction>& reactions)
+{
+    std::string text;
+    for (const eq_reference::reaction& r : reactions) {
+        EXPECT_TRUE(r.determined);
+        for (int j = 0; j < chart.nbr_outputs(); ++j)
+            text += std::to_string(r.outputs.at(chart.nom_output(j))) + " ";
+        for (int s = 0; s < chart.nbr_etapes(); ++s)
+            text += std::to_string(r.registers.at("X" + chart.nom_etape(s))) + " ";
+        text += "\n";
+    }
+    return text;
+}
+
+// The text of a chart with module name m.
+std::string renamed(const std::string& chart)
+{
+    return "Name: m\n" + chart.substr(chart.find('\n') + 1);
+}
+
+} // namespace
+
+TEST(EquationalMode, TwoStepChartGivesTheHandWrittenFiles)
+{
+    scratch_dir dir;
+    write_file(dir.file("deux.gt"), two_step_chart);
+    run_result r =
+        run_kelm(dir.path(), {"deux.gt", "-equational", "-O1", "-explain", "-lustre", "-esterel", "-vm", "-doc"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* target : {"lus", "strl", "vm"})
+        EXPECT_EQ(read_file(dir.file(std::string("deux.") + target)), golden(std::string("two_step.") + target))
+            << target;
+    EXPECT_EQ(mask_cpu_time(read_file(dir.file("deux.doc"))),
+              golden("two_step.doc") + "Temps CPU de compilation: <t> secondes\n\n");
+    const std::string log = mask_cpu_time(read_file(dir.file("deux.log")));
+    EXPECT_EQ(between(log, "IMPLICITE BOOLEAN AUTOMATON:\n\n", "\nCPU computing time: <t> secondes\n"),
+              golden("two_step.log"));
+}
+
+TEST(EquationalMode, LogSectionsInOrder)
+{
+    struct Case {
+        std::vector<std::string> options;
+        bool clean_up;
+    } cases[] = {{{"-O1"}, true}, {{"-O2"}, true}, {{}, false}, {{"-O2", "-noarrange"}, false}};
+    for (const Case& c : cases) {
+        scratch_dir dir;
+        write_file(dir.file("deux.gt"), two_step_chart);
+        std::vector<std::string> args = {"deux.gt", "-equational", "-explain", "-vm"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        run_result r = run_kelm(dir.path(), args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string log = mask_cpu_time(read_file(dir.file("deux.log")));
+        const std::string compilation = log.substr(log.find("\nEFFECTIVE COMPILATION:\n"));
+        std::vector<std::string> sections = {"\nEFFECTIVE COMPILATION:\nDefinition of equations of local behavior "
+                                             "model:\nfinding wood:\nwood Bddexpression statistics:\n",
+                                             "\nsorted and expanded wood:\nwood Bddexpression statistics:\n"};
+        if (c.clean_up)
+            sections.push_back("\nRE-ENUMARATION of BDD variables\n  before garbage collector: ");
+        sections.push_back("\n\nIMPLICITE BOOLEAN AUTOMATON:\n\nstate X1:X1next:1, X2:X2next:0;\n");
+        sections.push_back("\ninvariant 1;\n\n\nCPU computing time: <t> secondes\n");
+        size_t at = 0;
+        for (const std::string& section : sections) {
+            const size_t found = compilation.find(section, at);
+            ASSERT_NE(found, std::string::npos) << section << "\n" << compilation;
+            at = found + section.size();
+        }
+        EXPECT_EQ(at, compilation.size());
+        EXPECT_EQ(compilation.find("RE-ENUMARATION") != std::string::npos, c.clean_up);
+        if (c.clean_up) {
+            // The manager's node count, which collection does not lower.
+            const std::string count = between(compilation, "  before garbage collector: ", " BDD nodes\n");
+            EXPECT_NE(compilation.find("  before garbage collector: " + count + " BDD nodes\n  after garbage collector: " +
+                                       count + " BDD nodes\n  after scheduling: " + count + " BDD nodes\n\n"),
+                      std::string::npos);
+        }
+    }
+    // Without -explain the log holds the chart dump and the time only.
+    scratch_dir dir;
+    write_file(dir.file("deux.gt"), two_step_chart);
+    ASSERT_EQ(run_kelm(dir.path(), {"deux.gt", "-equational", "-O1", "-vm"}).status, 0);
+    const std::string log = read_file(dir.file("deux.log"));
+    EXPECT_EQ(log.find("COMPILATION"), std::string::npos);
+    EXPECT_EQ(log.find("AUTOMATON"), std::string::npos);
+}
+
+TEST(EquationalMode, ProgressLinesUnderShow)
+{
+    scratch_dir dir;
+    write_file(dir.file("deux.gt"), two_step_chart);
+    run_result r = run_kelm(dir.path(), {"deux.gt", "-equational", "-show", "-O1", "-lustre"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "PARSING\nPARSING OK\nDefinition des equations de comportements locaux:\n"
+                     "   operation terminee ...\ncall make_sortable process \n   terminated ...\n"
+                     "RE-ENUMERATION of BDD variables\nGENERATION\nnb_var locale detecte: 12\n");
+    EXPECT_EQ(r.err.rfind("EQU_MODE demande\n", 0), 0u) << r.err;
+}
+
+TEST(EquationalMode, EveryTargetButScOnTheExampleCharts)
+{
+    for (const char* name : {"door", "lift", "press"}) {
+        for (bool simul : {false, true}) {
+            const std::string label = std::string(name) + (simul ? " -simul" : "");
+            scratch_dir dir;
+            write_file(dir.file(std::string(name) + ".gt"), read_file(source_path(std::string("examples/") + name + ".gt")));
+            std::vector<std::string> args = {name, "-equational", "-O2"};
+            args.insert(args.end(), every_target.begin(), every_target.end());
+            if (simul)
+                args.push_back("-simul");
+            run_result r = run_kelm(dir.path(), args);
+            ASSERT_EQ(r.status, 0) << label << "\n" << r.err;
+            EXPECT_EQ(r.err.rfind("EQU_MODE demande\n", 0), 0u) << label;
+            EXPECT_EQ(r.err.find("SC generation"), std::string::npos) << "box only, not standard error";
+            EXPECT_EQ(r.err.find("no outputs required"), std::string::npos);
+            std::vector<std::string> expected;
+            for (const char* extension : {".ba", ".blif", ".c", ".doc", ".gt", ".h", ".ino", ".log", ".lus", ".strl",
+                                          ".vhd", ".vm"})
+                expected.push_back(name + std::string(extension));
+            EXPECT_EQ(list_files(dir.path()), expected) << label;
+            EXPECT_EQ(read_file(dir.file(std::string(name) + ".ba")), "") << "the TEV writer is a stub";
+            if (simul) {
+                EXPECT_NE(read_file(dir.file(std::string(name) + ".lus")).find("EXPORTED_ZX"), std::string::npos);
+            }
+
+            std::string output;
+            EXPECT_EQ(eq_fixture::run_command("cd " + quoted(dir.path()) + " && gcc -std=c99 -c " + name + ".c", output),
+                      0)
+                << label << "\n" << output;
+            EXPECT_EQ(eq_fixture::run_command("cd " + quoted(dir.path()) + " && g++ -x c++ -c " + name +
+                                                  ".ino -o sketch.o",
+                                              output),
+                      0)
+                << label << "\n" << output;
+            expect_abc_reads(dir.path(), std::string(name) + ".blif", label);
+        }
+    }
+}
+
+TEST(EquationalMode, GhdlAnalysesAndElaboratesBothVhdlFlavours)
+{
+    // door names an input "open", a reserved word of VHDL: its file cannot
+    // be analysed in either mode, so only the other examples are run.
+    for (const char* name : {"lift", "press"}) {
+        for (const char* flavour : {"-vhdl", "-altera"}) {
+            scratch_dir dir;
+            write_file(dir.file(std::string(name) + ".gt"), read_file(source_path(std::string("examples/") + name + ".gt")));
+            ASSERT_EQ(run_kelm(dir.path(), {name, "-equational", flavour}).status, 0);
+            const std::string options =
+                std::string(flavour) == "-altera" ? " --std=93 --ieee=standard" : " --std=93";
+            std::string output;
+            EXPECT_EQ(eq_fixture::run_command("cd " + quoted(dir.path()) + " && ghdl -a" + options + " " + name +
+                                                  ".vhd && ghdl -e" + options + " " + name,
+                                              output),
+                      0)
+                << name << " " << flavour << "\n" << output;
+        }
+    }
+}
+
+TEST(EquationalMode, CProgramAgreesWithTheDirectEvaluationOfTheChart)
+{
+    std::vector<std::pair<std::string, std::string>> charts = {
+        {"two-step", renamed(two_step_chart)},
+        {"lift", renamed(read_file(source_path("examples/lift.gt")))},
+        {"press", renamed(read_file(source_path("examples/press.gt")))},
+    };
+    for (unsigned seed : {9u, 10u, 20u})
+        charts.push_back({"random " + std::to_string(seed), eq_reference::random_chart(seed)});
+    for (const auto& named : charts) {
+        const std::string& label = named.first;
+        scratch_dir dir;
+        write_file(dir.file("m.gt"), named.second);
+        run_result r = run_kelm(dir.path(), {"m", "-equational", "-noipcheck", "-O1", "-c"});
+        ASSERT_EQ(r.status, 0) << label << "\n" << r.err << named.second;
+
+        std::unique_ptr<tpen_BDD_fichier> chart = compil_test::bdd_form(named.second);
+        std::vector<String> inputs;
+        for (int i = 0; i < chart->nbr_inputs(); ++i)
+            inputs.push_back(chart->nom_input(i));
+        const auto sequence = eq_fixture::input_sequence(inputs, 64, 7);
+        write_file(dir.file("harness.c"), c_harness(*chart, sequence));
+        std::string output;
+        ASSERT_EQ(eq_fixture::run_command("cd " + quoted(dir.path()) +
+                                              " && gcc -std=c99 -o harness harness.c m.c && ./harness",
+                                          output),
+                  0)
+            << label << "\n" << output;
+        EXPECT_EQ(output, expected_lines(*chart, eq_reference::run(*chart, sequence))) << label;
+    }
+}
+
+TEST(EquationalMode, EquationsThatCannotBeOrderedStopTheRun)
+{
+    const std::string loop_message = "Error: possibly unstable grafcet! compilation aborted ...\n\n";
+    struct Case {
+        const char* label;
+        const char* back;
+        const char* forth;
+        std::vector<std::string> options;
+        int status;
+    } cases[] = {
+        {"always true both ways", "=1", "=1", {}, 1},
+        {"both inputs true together", "a", "b", {}, 1},
+        {"exclusive receptivities", "a", "not a", {}, 0},
+        {"guarded way back", "=1", "X2:", {}, 0},
+        {"every transition guarded", "=1", "=1", {"-step"}, 0},
+    };
+    for (const Case& c : cases) {
+        scratch_dir dir;
+        write_file(dir.file("m.gt"), compil_test::gt("\"a\": bool\n\"b\": bool", "\"o\": bool",
+                                                     "IS: 1 0 0\nNS: 2 0 100",
+                                                     std::string("1 0 50 FR: (0) TO: (1) : \"") + c.back +
+                                                         "\",\n2 0 150 FR: (1) TO: (0) : \"" + c.forth + "\""));
+        std::vector<std::string> args = {"m.gt", "-equational", "-lustre", "-c", "-explain"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        run_result r = run_kelm(dir.path(), args);
+        EXPECT_EQ(r.status, c.status) << c.label << "\n" << r.err;
+        const bool failed = r.err.size() >= loop_message.size() &&
+                            r.err.compare(r.err.size() - loop_message.size(), loop_message.size(), loop_message) == 0;
+        EXPECT_EQ(failed, c.status == 1) << c.label << "\n" << r.err;
+        if (c.status == 1) {
+            EXPECT_EQ(list_files(dir.path()), (std::vector<std::string>{"m.gt", "m.log"})) << c.label;
+            // The log keeps the traces written before the failure.
+            const std::string log = read_file(dir.file("m.log"));
+            EXPECT_NE(log.find("\nsorted and expanded wood:\n"), std::string::npos) << c.label;
+            EXPECT_EQ(log.find("CPU computing time"), std::string::npos) << c.label;
+        }
+    }
+}
+
+TEST(EquationalMode, UnknownNamesOfActionConditionsAreWarned)
+{
+    scratch_dir dir;
+    write_file(dir.file("m.gt"), compil_test::gt("\"a\": bool", "\"o\": bool",
+                                                 "IS: 1 0 0\nAction:\n0 \"N\" : \"zz or a\"\n0 \"N\" : \"a_pre_\"\n"
+                                                 "EndAction:\nNS: 2 0 100",
+                                                 "1 0 50 FR: (0) TO: (1) : \"a\""));
+    run_result r = run_kelm(dir.path(), {"m.gt", "-equational", "-vm"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "EQU_MODE demande\n"
+                     "WARNING: unknown variable \"zz\" in expression \"zz or a\", read as 0\n"
+                     "WARNING: unknown variable \"a_pre_\" in expression \"a_pre_\", read as 0\n");
+    EXPECT_NE(read_file(dir.file("m.vm")).find("\no = a and ZX1;\n"), std::string::npos) << read_file(dir.file("m.vm"));
+}

@@ -1,0 +1,185 @@
+// The default mode of kelm end to end: the log and the ".fba" file of small
+// charts worked out by hand, the progress lines, the failures of the
+// compilation, and the target files against those of automata built by hand.
+#include "kelm_test_util.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelm_test;
+
+namespace {
+
+std::string golden(const std::string& file)
+{
+    return read_file(source_path("tests/golden/driver/" + file));
+}
+
+// A chart with input a (bool), outputs lamp (bool) and beep (event), steps 1
+// (initial) and 2, and the given actions and transitions.
+std::string chart(const std::string& actions_1, const std::string& actions_2, const std::string& transitions)
+{
+    return "Name: m\nInput:\n\"a\": bool\nEndInput:\nOutput:\n\"lamp\": bool\n\"beep\": event\nEndOutput:\nStep:\n"
+           "IS: 1 0 0\n" + actions_1 + "NS: 2 0 100\n" + actions_2 + "NS: 3 0 200\nEndStep:\nTransition:\n" +
+           transitions + "\nEndTransition:\nLink:\nEndLinkTable:\nAssertion:\nEndAssertion:\n";
+}
+
+const std::string heading = "\nEFFECTIVE COMPILATION\n\n";
+
+} // namespace
+
+// s to u on a; no input (-O1, with the clean-up lines); two initial steps
+// and no output; a continuous action under a condition and an impulse action.
+TEST(ReachableMode, LogAndAutomatonDumpWorkedOutByHand)
+{
+    struct Case {
+        std::string name;
+        std::vector<std::string> options;
+        std::string err;
+    } cases[] = {
+        {"sau", {}, ""},
+        {"noin", {"-O1"}, "bddpp_manager::Bdd_var_reorder(void) A FAIRE\n"},
+        {"twoinit", {}, ""},
+        {"act", {}, ""},
+    };
+    for (const Case& c : cases) {
+        scratch_dir dir;
+        write_file(dir.file(c.name + ".gt"), golden(c.name + ".gt"));
+        std::vector<std::string> args = {c.name, "-explain", "-intern"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        run_result r = run_kelm(dir.path(), args);
+        EXPECT_EQ(r.status, 0) << c.name;
+        EXPECT_EQ(r.out, "") << c.name;
+        EXPECT_EQ(r.err, "RECHERCHE PAR ETAT ACCESSIBLES demande\n" + c.err) << c.name;
+        EXPECT_EQ(mask_cpu_time(read_file(dir.file(c.name + ".log"))), golden(c.name + ".log")) << c.name;
+        EXPECT_EQ(read_file(dir.file(c.name + ".fba")), golden(c.name + ".fba")) << c.name;
+    }
+}
+
+TEST(ReachableMode, WithoutExplainTheLogHoldsOnlyTheHeading)
+{
+    scratch_dir dir;
+    write_file(dir.file("sau.gt"), golden("sau.gt"));
+    run_result r = run_kelm(dir.path(), {"sau", "-intern"});
+    EXPECT_EQ(r.status, 0);
+    const std::string log = mask_cpu_time(read_file(dir.file("sau.log")));
+    const std::string tail = "LIENS GRAPHIQUES 0\n" + heading + "\nCPU computing time: <t> secondes\n";
+    ASSERT_GE(log.size(), tail.size());
+    EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
+    EXPECT_EQ(read_file(dir.file("sau.fba")), golden("sau.fba"));
+}
+
+TEST(ReachableMode, ProgressCountersAreRewrittenInPlace)
+{
+    scratch_dir dir;
+    write_file(dir.file("sau.gt"), golden("sau.gt"));
+    run_result r = run_kelm(dir.path(), {"sau", "-show", "-O1", "-intern"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "PARSING\nPARSING OK\nCOMPILATION BY REACHABLE SITUATIONS\n"
+                     "FINDING STATES: 1  REMAIN STATES: 1   \rFINDING STATES: 2  REMAIN STATES: 1   \r"
+                     "FINDING SITUATIONS: 2  REMAIN SITUATIONS: 0   \r\n"
+                     "RE-ENUMERATION of BDD variables\nGENERATION\n");
+}
+
+// A failed search ends the run: its lines close the log, its message goes to
+// standard error, and no target file is written.
+TEST(ReachableMode, InstabilityAndUndeterminismStopTheRun)
+{
+    struct Case {
+        std::string chart;
+        std::string log_tail;
+        std::string message;
+    } cases[] = {
+        {chart("", "", "1 0 50 FR: (0) TO: (1) : \"a\",\n2 0 150 FR: (1) TO: (0) : \"1\""),
+         "CYCLE linked to : \n{0}\n soit {t1}\n",
+         "INSTABILITY CYCLE including the transitions set: {t1}\n\n  --> break compilation processing ...\n"},
+        // Under a, t8 cannot be decided, and t7 waits for the deactivation of
+        // the step it enters, which t8 decides.
+        {chart("", "", "7 0 50 FR: (0) TO: (1) : \"a\",\n8 0 150 FR: (1) TO: (2) : \"not FE2\""),
+         "UNDETERMINISM OR CAUSALITY VIOLATION !\nabout : {0,1}\n soit {t7,t8}\n",
+         "UNDETERMINISM OR CAUSALITY VIOLATION ! about the transitions set:{t7,t8}\n\n"
+         "  --> break compilation processing ...\n"},
+    };
+    for (const Case& c : cases) {
+        scratch_dir dir;
+        write_file(dir.file("m.gt"), c.chart);
+        run_result r = run_kelm(dir.path(), {"m", "-intern", "-sc"});
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_EQ(r.err, "RECHERCHE PAR ETAT ACCESSIBLES demande\n" + c.message + "\n");
+        const std::string log = read_file(dir.file("m.log"));
+        const std::string tail = "LIENS GRAPHIQUES 0\n" + heading + c.log_tail;
+        ASSERT_GE(log.size(), tail.size()) << log;
+        EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
+        EXPECT_EQ(list_files(dir.path()), (std::vector<std::string>{"m.gt", "m.log"}));
+    }
+}
+
+// A condition naming a variable that the automaton does not have cannot be
+// rebuilt in it: the translation names the variable, and the run stops
+// rather than drop the action.
+TEST(ReachableMode, ConditionsTheAutomatonCannotExpressStopTheRun)
+{
+    struct Case {
+        std::string chart;
+        std::string err;
+    } cases[] = {
+        {chart("Action:\n0 \"N\" : \"a_pre_\"\nEndAction:\n", "", "1 0 50 FR: (0) TO: (1) : \"a\""),
+         "variable a_pre_not found in new space\n"
+         "ERROR: the condition \"a_pre_\" of the action on \"lamp\" in step \"1\" reads a variable unknown to the "
+         "automaton (input_pre_, RE, FE or RTL) ...\n\n  --> break compilation processing ...\n\n"},
+        // Read below a: the first variable translated is known.
+        {chart("", "Action:\n0 \"N\" : \"a and not RTL2\"\nEndAction:\n", "1 0 50 FR: (0) TO: (1) : \"a\""),
+         "variable RTL2not found in new space\n"
+         "ERROR: the condition \"a and not RTL2\" of the action on \"lamp\" in step \"2\" reads a variable unknown to "
+         "the automaton (input_pre_, RE, FE or RTL) ...\n\n  --> break compilation processing ...\n\n"},
+        {chart("", "Action:\n1 \"P\" : \"RE2\"\nEndAction:\n", "1 0 50 FR: (0) TO: (1) : \"a\""),
+         "variable RE2not found in new space\n"
+         "ERROR: the condition of the impulse output \"beep\" reads a variable unknown to the automaton "
+         "(input_pre_, RE, FE or RTL) ...\n\n  --> break compilation processing ...\n\n"},
+    };
+    for (const Case& c : cases) {
+        scratch_dir dir;
+        write_file(dir.file("m.gt"), c.chart);
+        run_result r = run_kelm(dir.path(), {"m", "-intern"});
+        EXPECT_EQ(r.status, 1) << c.err;
+        EXPECT_EQ(r.err, "RECHERCHE PAR ETAT ACCESSIBLES demande\n" + c.err);
+        EXPECT_FALSE(file_exists(dir.file("m.fba")));
+    }
+}
+
+// Charts whose automata the writers' own tests build by hand: every target
+// file of the compiled chart equals the writers' golden file.
+TEST(ReachableMode, TargetsEqualThoseOfTheAutomataBuiltByHand)
+{
+    struct Case {
+        std::string chart_path;
+        std::string base;
+        std::string golden_prefix;
+        std::vector<std::string> level_options;
+    } cases[] = {
+        {"examples/door.gt", "door", "door.O0.", {"-vhdl"}},
+        {"tests/golden/driver/fba_press.gt", "fba_press", "press.O1.", {"-O1", "-altera"}},
+        {"tests/golden/driver/fba_bare.gt", "fba_bare", "bare.O0.", {"-O0", "-vhdl"}},
+    };
+    const std::vector<std::string> extensions = {"fba", "sc", "lus", "strl", "vm", "ba", "blif",
+                                                 "vhd", "ino", "c",   "h",  "doc"};
+    for (const Case& c : cases) {
+        scratch_dir dir;
+        write_file(dir.file(c.base + ".gt"), read_file(source_path(c.chart_path)));
+        std::vector<std::string> args = {c.base, "-sc", "-tev", "-lustre", "-esterel", "-blif", "-vm",
+                                         "-intern", "-c", "-ino", "-doc"};
+        args.insert(args.end(), c.level_options.begin(), c.level_options.end());
+        run_result r = run_kelm(dir.path(), args);
+        EXPECT_EQ(r.status, 0) << c.base << "\n" << r.err;
+        EXPECT_EQ(r.out, "BLIF_PUT terminated ...\n") << c.base;
+        for (const std::string& extension : extensions) {
+            std::string expected = read_file(source_path("tests/golden/fba/" + c.golden_prefix + extension));
+            std::string written = read_file(dir.file(c.base + "." + extension));
+            // The driver appends the CPU time to the documentation.
+            if (extension == "doc") {
+                expected += "Temps CPU de compilation: <t> secondes\n\n";
+                written = mask_cpu_time(written);
+            }
+            EXPECT_EQ(written, expected) << c.base << "." << extension;
+        }
+    }
+}
