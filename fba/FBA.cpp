@@ -95,6 +95,7 @@ FBA::~FBA()
 {
     // Every handle must be released before its manager goes.
     initial_state = bdd();
+    next_states.clear();
     forcing_to_0.clear();
     forcing_to_1.clear();
     action_emissions.clear();
@@ -108,6 +109,7 @@ bdd FBA::state_literal(int i) const
 
 void FBA::add_evolution(const FBA_transition& t)
 {
+    next_states.clear();
     const int n = get_state_variables_number();
     bdd x = t.get_cond();
     for (int i = 0; i < n; i++) {
@@ -235,7 +237,13 @@ bdd FBA::next_state_function(int i) const
         std::cerr << "ERREUR INTERNE 2 D'ACCES DANS FBA::next_state_function()" << endl;
         return manager->Bdd_zero();
     }
-    return manager->Bdd_simplify3(forcing_to_1[i], forcing_to_0[i]);
+    if (Bdd_current_engine() != bdd_engine::fast)
+        return manager->Bdd_simplify3(forcing_to_1[i], forcing_to_0[i]);
+    if (next_states.empty())
+        next_states.resize(forcing_to_1.size());
+    if (!next_states[i].node())
+        next_states[i] = manager->Bdd_simplify3(forcing_to_1[i], forcing_to_0[i]);
+    return next_states[i];
 }
 
 bool FBA::variable_initialy_true(int i) const

@@ -161,6 +161,10 @@ private:
     std::vector<bdd> forcing_to_1;
     std::vector<String> actions;
     std::vector<bdd> action_emissions;
+    // Next-state functions already computed (fast engine): every writer
+    // prints the same functions, whenever they are computed. Emptied when an
+    // evolution changes the forcing functions.
+    mutable std::vector<bdd> next_states;
 };
 
 // The log dump: tables of inputs, state variables, BDD variables, actions,
