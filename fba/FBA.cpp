@@ -1,6 +1,7 @@
 // The automaton itself: construction, folding of the evolutions, queries, the
 // log dump and the ".fba" file.
 #include "FBA.h"
+#include "FBA_fold.h"
 
 #include <algorithm>
 #include <iostream>
@@ -96,6 +97,7 @@ FBA::~FBA()
     // Every handle must be released before its manager goes.
     initial_state = bdd();
     next_states.clear();
+    deferred.reset();
     forcing_to_0.clear();
     forcing_to_1.clear();
     action_emissions.clear();

@@ -6,11 +6,13 @@
 #ifndef KELM_FBA_H
 #define KELM_FBA_H
 
+#include "FBA_bit_set.h"
 #include "Stringpp.h"
 #include "bddpp.h"
 
 #include <iosfwd>
 #include <list>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -83,6 +85,16 @@ public:
     // Emits action whenever step is active in the next situation and cond holds.
     void add_post_evolution(int step, int action, const bdd& cond);
 
+    // The same folding for a whole exploration at once: defer_evolution
+    // records one evolution (initial and final_steps are sets of the n state
+    // variables, actions holds one condition per action), fold_evolutions
+    // folds every recorded one into the functions, which are then exactly
+    // those that add_evolution would have given. The nodes created on the way
+    // are others, so the manager's node count must not be observed. Evolutions
+    // out of one situation are expected one after the other.
+    void defer_evolution(const bit_set& initial, const bit_set& final_steps, const bdd* actions, const bdd& cond);
+    void fold_evolutions();
+
     bddpp_manager* get_manager() const { return manager; }
     const String& get_name() const { return name; }
     int get_state_variables_number() const { return static_cast<int>(state_variables.size()); }
@@ -151,6 +163,8 @@ private:
     // per action, each block followed by an empty line (Lustre and Vemo).
     void put_equations(std::ostream& out, int level) const;
     bdd state_literal(int i) const;
+    // Ends the situation whose evolutions defer_evolution is recording.
+    void close_deferred_situation();
 
     String name;
     bddpp_manager* manager;
@@ -165,6 +179,9 @@ private:
     // prints the same functions, whenever they are computed. Emptied when an
     // evolution changes the forcing functions.
     mutable std::vector<bdd> next_states;
+    // What defer_evolution has recorded and fold_evolutions has not folded.
+    struct deferred_evolutions;
+    std::unique_ptr<deferred_evolutions> deferred;
 };
 
 // The log dump: tables of inputs, state variables, BDD variables, actions,
