@@ -104,6 +104,30 @@ bdd tpe_tables_pfi::condition_action(int s, int k)
     return condition;
 }
 
+bdd tpe_tables_pfi::restreint(const bdd& f, const bdd& c)
+{
+    const auto cle = std::make_pair(std::make_pair(static_cast<const void*>(f.node()), f.link_type()),
+                                    std::make_pair(static_cast<const void*>(c.node()), c.link_type()));
+    auto found = cache_restrictions.find(cle);
+    if (found != cache_restrictions.end())
+        return found->second.second;
+    const bdd r = chart.man()->Bdd_reduce(f, c);
+    cache_restrictions.emplace(cle, std::make_pair(std::make_pair(f, c), r));
+    return r;
+}
+
+const bit_set& tpe_tables_pfi::lecteurs_de(const bdd& f)
+{
+    auto found = cache_lecteurs.find(f.node());
+    if (found != cache_lecteurs.end())
+        return found->second.second;
+    bit_set lus(nb_transitions);
+    for (long v : chart.man()->set_of_index_depend_on(f))
+        for (int t : lecteurs[v])
+            lus.set(t);
+    return cache_lecteurs.emplace(f.node(), std::make_pair(f, lus)).first->second.second;
+}
+
 namespace {
 
 // ---------------------------------------------------------------- valuation
@@ -134,6 +158,16 @@ public:
         assertion = other.assertion;
         return *this;
     }
+    // The same, taking the functions of a case that is not studied again.
+    void reprend(valuation_rapide&& other)
+    {
+        tables = other.tables;
+        connus = bit_set(tables->nb_variables);
+        vrais = bit_set(tables->nb_variables);
+        receptivites = std::move(other.receptivites);
+        contraintes = std::move(other.contraintes);
+        assertion = std::move(other.assertion);
+    }
 
     void affecte(int v, bool value)
     {
@@ -152,16 +186,18 @@ public:
             assertion = evalue(assertion);
     }
 
+    // A receptivity that reads no variable of C is left as it is by
+    // Bdd_reduce: only those that may read one are restricted.
     void contraint_contexte(const bdd& C)
     {
         bddpp_manager* m = tables->chart.man();
-        for (bdd& r : receptivites)
-            r = m->Bdd_reduce(r, C);
+        tables->lecteurs_de(C).for_each([&](int t) { receptivites[t] = tables->restreint(receptivites[t], C); });
         contraintes = m->Bdd_and(contraintes, C);
-        assertion = m->Bdd_reduce(assertion, C);
-        if (m->Bdd_is_cube(assertion))
-            for (bdd& r : receptivites)
-                r = m->Bdd_reduce(r, assertion);
+        assertion = tables->restreint(assertion, C);
+        if (m->Bdd_is_cube(assertion)) {
+            const bdd A = assertion;
+            tables->lecteurs_de(A).for_each([&](int t) { receptivites[t] = tables->restreint(receptivites[t], A); });
+        }
     }
 
     int cond(int t) const
@@ -523,7 +559,7 @@ int PFI_symbolique_rapide(tpe_tables_pfi& tables, const bit_set& X0, const bit_s
             Eca = std::move(c.Eca);
             Tcf = std::move(c.Tcf);
             Tcnf = std::move(c.Tcnf);
-            V = c.V;
+            V.reprend(std::move(c.V));
             en_attente.pop_front();
         }
         K = V.contraintes_evol();

@@ -35,6 +35,10 @@ public:
     // The condition of the k-th action of step s, parsed at its first use
     // (so that unknown names and errors come in the literal order).
     bdd condition_action(int s, int k);
+    // Bdd_reduce(f, c), computed once per pair of functions.
+    bdd restreint(const bdd& f, const bdd& c);
+    // The transitions whose receptivity reads a variable that f reads.
+    const bit_set& lecteurs_de(const bdd& f);
 
     tpen_BDD_fichier& chart;
     int nb_etapes = 0;
@@ -71,6 +75,18 @@ private:
     // Residual receptivity -> (the residual, kept alive, and its input part).
     std::unordered_map<std::pair<const void*, int>, std::pair<bdd, bdd>, cle_hash> cache_entrees;
     std::map<std::pair<int, int>, bdd> cache_actions;
+    struct paire_hash {
+        size_t operator()(const std::pair<std::pair<const void*, int>, std::pair<const void*, int>>& k) const
+        {
+            return cle_hash()(k.first) * 31 + cle_hash()(k.second);
+        }
+    };
+    // (f, c) -> (f and c, kept alive, and the restriction).
+    std::unordered_map<std::pair<std::pair<const void*, int>, std::pair<const void*, int>>,
+                       std::pair<std::pair<bdd, bdd>, bdd>, paire_hash>
+        cache_restrictions;
+    // Node -> (the node, kept alive, and the transitions reading its variables).
+    std::unordered_map<const void*, std::pair<bdd, bit_set>> cache_lecteurs;
 };
 
 // One evolution found from the search's starting situation.

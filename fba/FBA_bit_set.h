@@ -1,12 +1,14 @@
 // Sets of step, transition or variable indices as words of bits: the sets of
 // the fast stability search and the situations folded into an automaton.
 // Every set of one kind has the width of its kind (number of steps, of
-// transitions or of variables), fixed when it is made.
+// transitions or of variables), fixed when it is made. Sets of up to 256
+// elements keep their words in the object: the search makes many of them.
 #ifndef KELM_FBA_BIT_SET_H
 #define KELM_FBA_BIT_SET_H
 
 #include "Stringpp.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -14,79 +16,118 @@
 class bit_set {
 public:
     bit_set() = default;
-    explicit bit_set(int width) : words((width + 63) / 64, 0) {}
+    explicit bit_set(int width) : size((width + 63) / 64)
+    {
+        if (size > inline_words)
+            heap.assign(size, 0);
+    }
+    bit_set(const bit_set& other) : size(other.size), heap(other.heap)
+    {
+        std::copy(other.local, other.local + inline_words, local);
+    }
+    bit_set(bit_set&& other) noexcept : size(other.size), heap(std::move(other.heap))
+    {
+        std::copy(other.local, other.local + inline_words, local);
+    }
+    bit_set& operator=(const bit_set& other)
+    {
+        size = other.size;
+        heap = other.heap;
+        std::copy(other.local, other.local + inline_words, local);
+        return *this;
+    }
+    bit_set& operator=(bit_set&& other) noexcept
+    {
+        size = other.size;
+        heap = std::move(other.heap);
+        std::copy(other.local, other.local + inline_words, local);
+        return *this;
+    }
 
-    bool test(int i) const { return words[i >> 6] >> (i & 63) & 1; }
-    void set(int i) { words[i >> 6] |= uint64_t(1) << (i & 63); }
-    void reset(int i) { words[i >> 6] &= ~(uint64_t(1) << (i & 63)); }
+    int word_count() const { return size; }
+    uint64_t word(int k) const { return words()[k]; }
+
+    bool test(int i) const { return words()[i >> 6] >> (i & 63) & 1; }
+    void set(int i) { words()[i >> 6] |= uint64_t(1) << (i & 63); }
+    void reset(int i) { words()[i >> 6] &= ~(uint64_t(1) << (i & 63)); }
 
     bool empty() const
     {
-        for (uint64_t w : words)
-            if (w)
+        const uint64_t* w = words();
+        for (int k = 0; k < size; ++k)
+            if (w[k])
                 return false;
         return true;
     }
     // Every element of this set is in other.
     bool inclus_dans(const bit_set& other) const
     {
-        for (size_t k = 0; k < words.size(); ++k)
-            if (words[k] & ~other.words[k])
+        const uint64_t* a = words();
+        const uint64_t* b = other.words();
+        for (int k = 0; k < size; ++k)
+            if (a[k] & ~b[k])
                 return false;
         return true;
     }
     bool rencontre(const bit_set& other) const
     {
-        for (size_t k = 0; k < words.size(); ++k)
-            if (words[k] & other.words[k])
+        const uint64_t* a = words();
+        const uint64_t* b = other.words();
+        for (int k = 0; k < size; ++k)
+            if (a[k] & b[k])
                 return true;
         return false;
     }
 
     bit_set& operator|=(const bit_set& other)
     {
-        for (size_t k = 0; k < words.size(); ++k)
-            words[k] |= other.words[k];
+        uint64_t* a = words();
+        const uint64_t* b = other.words();
+        for (int k = 0; k < size; ++k)
+            a[k] |= b[k];
         return *this;
     }
     bit_set& operator&=(const bit_set& other)
     {
-        for (size_t k = 0; k < words.size(); ++k)
-            words[k] &= other.words[k];
+        uint64_t* a = words();
+        const uint64_t* b = other.words();
+        for (int k = 0; k < size; ++k)
+            a[k] &= b[k];
         return *this;
     }
     bit_set& operator-=(const bit_set& other)
     {
-        for (size_t k = 0; k < words.size(); ++k)
-            words[k] &= ~other.words[k];
+        uint64_t* a = words();
+        const uint64_t* b = other.words();
+        for (int k = 0; k < size; ++k)
+            a[k] &= ~b[k];
+        return *this;
+    }
+    bit_set& operator^=(const bit_set& other)
+    {
+        uint64_t* a = words();
+        const uint64_t* b = other.words();
+        for (int k = 0; k < size; ++k)
+            a[k] ^= b[k];
         return *this;
     }
     friend bit_set operator|(bit_set a, const bit_set& b) { return a |= b; }
     friend bit_set operator&(bit_set a, const bit_set& b) { return a &= b; }
     friend bit_set operator-(bit_set a, const bit_set& b) { return a -= b; }
-    friend bit_set operator^(bit_set a, const bit_set& b)
+    friend bit_set operator^(bit_set a, const bit_set& b) { return a ^= b; }
+    bool operator==(const bit_set& other) const
     {
-        for (size_t k = 0; k < a.words.size(); ++k)
-            a.words[k] ^= b.words[k];
-        return a;
+        return size == other.size && std::equal(words(), words() + size, other.words());
     }
-    bool operator==(const bit_set& other) const { return words == other.words; }
-    bool operator!=(const bit_set& other) const { return words != other.words; }
+    bool operator!=(const bit_set& other) const { return !(*this == other); }
 
     // f(i) for every element, in increasing order.
     template <class F> void for_each(F f) const
     {
-        for (size_t k = 0; k < words.size(); ++k)
-            for (uint64_t w = words[k]; w; w &= w - 1)
-                f(static_cast<int>(k * 64 + __builtin_ctzll(w)));
-    }
-    // The greatest element, -1 when empty.
-    int last() const
-    {
-        for (size_t k = words.size(); k-- > 0;)
-            if (words[k])
-                return static_cast<int>(k * 64 + 63 - __builtin_clzll(words[k]));
-        return -1;
+        const uint64_t* w = words();
+        for (int k = 0; k < size; ++k)
+            for (uint64_t bits = w[k]; bits; bits &= bits - 1)
+                f(k * 64 + __builtin_ctzll(bits));
     }
 
     std::set<int> to_set() const
@@ -95,6 +136,7 @@ public:
         for_each([&result](int i) { result.insert(result.end(), i); });
         return result;
     }
+    // The elements of elements below width.
     static bit_set of(int width, const std::set<int>& elements)
     {
         bit_set result(width);
@@ -105,13 +147,21 @@ public:
     }
     size_t hash() const
     {
-        size_t h = words.size();
-        for (uint64_t w : words)
-            h = (h ^ w) * 0x100000001B3u;
+        size_t h = size;
+        const uint64_t* w = words();
+        for (int k = 0; k < size; ++k)
+            h = (h ^ w[k]) * 0x100000001B3u;
         return h;
     }
 
-    std::vector<uint64_t> words;
+private:
+    static const int inline_words = 4;
+    const uint64_t* words() const { return size > inline_words ? heap.data() : local; }
+    uint64_t* words() { return size > inline_words ? heap.data() : local; }
+
+    int size = 0;
+    uint64_t local[inline_words] = {0, 0, 0, 0};
+    std::vector<uint64_t> heap;
 };
 
 struct bit_set_hash {

@@ -26,11 +26,11 @@ namespace {
 // where two differ, the one where it is 0 comes first.
 bool before(const bit_set& a, const bit_set& b)
 {
-    for (size_t k = 0; k < a.words.size(); ++k) {
-        if (a.words[k] == b.words[k])
+    for (int k = 0; k < a.word_count(); ++k) {
+        if (a.word(k) == b.word(k))
             continue;
-        const uint64_t d = a.words[k] ^ b.words[k];
-        return (a.words[k] & d & (~d + 1)) == 0;
+        const uint64_t d = a.word(k) ^ b.word(k);
+        return (a.word(k) & d & (~d + 1)) == 0;
     }
     return false;
 }
