@@ -147,7 +147,7 @@ String chaine_ens_num_grafcet_trans(const tpen_BDD_fichier& chart, const std::se
 }
 
 std::unique_ptr<FBA> normalise_FBA(tpen_BDD_fichier& chart, const std::set<int>& initial,
-                                   std::vector<int>& output_to_action)
+                                   std::vector<int>& output_to_action, bool node_count_observed)
 {
     std::list<FSM_input> inputs;
     for (int v : chart.ens_conditions_externes())
@@ -171,7 +171,7 @@ std::unique_ptr<FBA> normalise_FBA(tpen_BDD_fichier& chart, const std::set<int>&
     }
     const std::list<String> actions(names.begin(), names.end());
 
-    auto fba = std::make_unique<FBA>(chart.mon_nom_module(), initial, inputs, actions, steps);
+    auto fba = std::make_unique<FBA>(chart.mon_nom_module(), initial, inputs, actions, steps, node_count_observed);
 
     for (int s = 0; s < chart.nbr_etapes(); ++s) {
         for (int k = 0; k < chart.nbr_actions(s); ++k) {
@@ -446,9 +446,10 @@ std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream
 
     std::set<int> initial;
     lis_Xtheta(chart, initial);
-    std::unique_ptr<FBA> fba = normalise_FBA(chart, initial, output_to_action);
+    const bool fast = Bdd_current_engine() == bdd_engine::fast;
+    std::unique_ptr<FBA> fba = normalise_FBA(chart, initial, output_to_action, node_count_observed || !fast);
 
-    if (Bdd_current_engine() == bdd_engine::fast) {
+    if (fast) {
         tpe_tables_pfi tables(chart);
         if (tables.utilisables()) {
             explore_fast(tables, log, initial, *fba, output_to_action, node_count_observed);

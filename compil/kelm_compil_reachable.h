@@ -26,8 +26,9 @@ std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream
 
 // The automaton of the chart with its continuous actions, and the position in
 // its action list of every output of the chart (output_to_action, resized).
+// node_count_observed as for genere_FBA_symbolique.
 std::unique_ptr<FBA> normalise_FBA(tpen_BDD_fichier& chart, const std::set<int>& initial,
-                                   std::vector<int>& output_to_action);
+                                   std::vector<int>& output_to_action, bool node_count_observed = true);
 
 // The automaton transition of one evolution of the chart.
 FBA_transition normalise_transition_FBA(const FBA& fba, const trans_instantanee& e,

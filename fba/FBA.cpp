@@ -65,7 +65,7 @@ bdd FBA_transition::get_action(int j) const
 // ---------------------------------------------------------------- automaton
 
 FBA::FBA(const String& n, const std::set<int>& initial_steps, const std::list<FSM_input>& in,
-         const std::list<String>& act, const std::list<String>& steps)
+         const std::list<String>& act, const std::list<String>& steps, bool node_count_observed)
     : name(n), manager(new bddpp_manager()), inputs(in.begin(), in.end()), state_variables(steps.begin(), steps.end()),
       actions(act.begin(), act.end())
 {
@@ -81,14 +81,17 @@ FBA::FBA(const String& n, const std::set<int>& initial_steps, const std::list<FS
     forcing_to_1.assign(n_states, manager->Bdd_zero());
     action_emissions.assign(actions.size(), manager->Bdd_zero());
 
-    for (int i = 0; i < n_states; i++) {
-        bdd literal = state_literal(i);
-        if (!initial_steps.count(i))
-            literal = manager->Bdd_not(literal);
-        if (i == 0)
-            initial_state = literal;
-        else
-            initial_state = manager->Bdd_and(initial_state, literal);
+    auto literal = [&](int i) {
+        const bdd x = state_literal(i);
+        return initial_steps.count(i) ? x : manager->Bdd_not(x);
+    };
+    if (node_count_observed) {
+        for (int i = 0; i < n_states; i++)
+            initial_state = i == 0 ? literal(i) : manager->Bdd_and(initial_state, literal(i));
+    } else if (n_states > 0) {
+        initial_state = literal(n_states - 1);
+        for (int i = n_states - 2; i >= 0; i--)
+            initial_state = manager->Bdd_and(literal(i), initial_state);
     }
 }
 

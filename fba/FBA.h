@@ -73,8 +73,12 @@ class FBA {
 public:
     // Creates the manager and its variables: "X" + step for every state
     // variable, then "X" + step + "next" for every one, then every input.
+    // The initial state is the conjunction of the state literals from the
+    // first to the last, which leaves a number of nodes quadratic in the
+    // number of steps; when the manager's node count is not observed it is
+    // built from the last to the first instead (one node per step).
     FBA(const String& name, const std::set<int>& initial_steps, const std::list<FSM_input>& inputs,
-        const std::list<String>& actions, const std::list<String>& state_variables);
+        const std::list<String>& actions, const std::list<String>& state_variables, bool node_count_observed = true);
     ~FBA();
     // The automaton owns its manager and every function in it.
     FBA(const FBA&) = delete;
