@@ -2,6 +2,7 @@
 // followed level by level for all input valuations at once, split on input
 // literals whenever the next level depends on them.
 #include "kelm_compil.h"
+#include "kelm_compil_pfi_fast.h"
 #include "kelm_sets.h"
 
 #include <algorithm>
@@ -150,9 +151,10 @@ private:
 
 } // namespace
 
-int PFI_symbolique(tpen_BDD_fichier& chart, const std::set<int>& X0, const std::set<int>& Ecp0,
-                   const std::set<int>& Eca0, std::list<trans_instantanee>* evolutions, std::set<int>* culprits,
-                   bool explain, std::ostream& trace)
+// The search as the literal engine runs it: the reference of the fast one.
+static int PFI_symbolique_litteral(tpen_BDD_fichier& chart, const std::set<int>& X0, const std::set<int>& Ecp0,
+                                   const std::set<int>& Eca0, std::list<trans_instantanee>* evolutions,
+                                   std::set<int>* culprits, bool explain, std::ostream& trace)
 {
     bddpp_manager* m = chart.man();
     trace_pfi tr(chart, explain, trace);
@@ -320,4 +322,26 @@ int PFI_symbolique(tpen_BDD_fichier& chart, const std::set<int>& X0, const std::
     if (tr)
         out << "PFI_symbolique termine" << endl;
     return PFI_STABLE;
+}
+
+int PFI_symbolique(tpen_BDD_fichier& chart, const std::set<int>& X0, const std::set<int>& Ecp0,
+                   const std::set<int>& Eca0, std::list<trans_instantanee>* evolutions, std::set<int>* culprits,
+                   bool explain, std::ostream& trace)
+{
+    if (Bdd_current_engine() == bdd_engine::fast) {
+        tpe_tables_pfi tables(chart);
+        auto dans = [](const std::set<int>& V, int size) { return V.empty() || (*V.begin() >= 0 && *V.rbegin() < size); };
+        const int variables = chart.nombre_variables();
+        if (tables.utilisables() && dans(X0, chart.nbr_etapes()) && dans(Ecp0, variables) && dans(Eca0, variables)) {
+            std::vector<evolution_rapide> found;
+            const int r = PFI_symbolique_rapide(tables, bit_set::of(chart.nbr_etapes(), X0),
+                                                bit_set::of(variables, Ecp0), bit_set::of(variables, Eca0), found,
+                                                culprits, explain, trace);
+            evolutions->clear();
+            for (const evolution_rapide& e : found)
+                evolutions->push_back(trans_instantanee(X0, e.final.to_set(), e.actions.data(), e.cond, &chart));
+            return r;
+        }
+    }
+    return PFI_symbolique_litteral(chart, X0, Ecp0, Eca0, evolutions, culprits, explain, trace);
 }

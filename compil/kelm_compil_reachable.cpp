@@ -3,6 +3,8 @@
 // vocabulary (inputs, steps, outputs, conditions) into the automaton's.
 #include "kelm_compil_reachable.h"
 
+#include "kelm_compil_pfi_fast.h"
+
 #include "formspp.h"
 #include "trace_modes.h"
 
@@ -45,16 +47,6 @@ String condition_text(const tpen_BDD_fichier& chart, int s, int k)
     const std::list<tpen_action>& actions = chart.ma_table_etapes()[s].actions;
     return std::next(actions.begin(), k)->condition;
 }
-
-struct situation_hash {
-    size_t operator()(const std::set<int>& situation) const
-    {
-        size_t h = situation.size();
-        for (int s : situation)
-            h = (h ^ static_cast<size_t>(s)) * 0x100000001B3u;
-        return h;
-    }
-};
 
 // "{1 2 } ": the form of the situations list.
 void write_situation(std::ostream& out, const std::set<int>& situation)
@@ -155,7 +147,7 @@ String chaine_ens_num_grafcet_trans(const tpen_BDD_fichier& chart, const std::se
 }
 
 std::unique_ptr<FBA> normalise_FBA(tpen_BDD_fichier& chart, const std::set<int>& initial,
-                                   std::vector<int>& output_to_action)
+                                   std::vector<int>& output_to_action, bool node_count_observed)
 {
     std::list<FSM_input> inputs;
     for (int v : chart.ens_conditions_externes())
@@ -179,7 +171,7 @@ std::unique_ptr<FBA> normalise_FBA(tpen_BDD_fichier& chart, const std::set<int>&
     }
     const std::list<String> actions(names.begin(), names.end());
 
-    auto fba = std::make_unique<FBA>(chart.mon_nom_module(), initial, inputs, actions, steps);
+    auto fba = std::make_unique<FBA>(chart.mon_nom_module(), initial, inputs, actions, steps, node_count_observed);
 
     for (int s = 0; s < chart.nbr_etapes(); ++s) {
         for (int k = 0; k < chart.nbr_actions(s); ++k) {
@@ -225,32 +217,65 @@ FBA_transition normalise_transition_FBA(const FBA& fba, const trans_instantanee&
     return FBA_transition(&fba, e.initial, e.final, actions.data(), cond);
 }
 
-std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream& log)
-{
-    std::vector<int> output_to_action;
-    log << endl << "EFFECTIVE COMPILATION" << endl << endl;
-    if (show_mode)
-        std::cout << "COMPILATION BY REACHABLE SITUATIONS" << endl;
+namespace {
 
-    std::set<int> initial;
-    lis_Xtheta(chart, initial);
+// The two failures of a search: written to the log, then the run ends.
+void stop_on_failure(tpen_BDD_fichier& chart, std::ostream& log, int r, const std::set<int>& culprits)
+{
+    if (r == PFI_CYCLE) {
+        log << "CYCLE linked to : " << endl << ensemble2S(culprits) << endl;
+        affiche_ens_num_grafcet_trans(log, chart, culprits);
+        log << endl;
+        fatal("INSTABILITY CYCLE including the transitions set: " + chaine_ens_num_grafcet_trans(chart, culprits) +
+              "\n\n  --> break compilation processing ...\n");
+    }
+    if (r != PFI_STABLE) {
+        log << "UNDETERMINISM OR CAUSALITY VIOLATION !" << endl << "about : " << ensemble2S(culprits) << endl;
+        affiche_ens_num_grafcet_trans(log, chart, culprits);
+        log << endl;
+        fatal("UNDETERMINISM OR CAUSALITY VIOLATION ! about the transitions set:" +
+              chaine_ens_num_grafcet_trans(chart, culprits) + "\n\n  --> break compilation processing ...\n");
+    }
+}
+
+void write_progress(std::ostream& log, int states, size_t remaining)
+{
+    if (show_mode)
+        std::cout << "FINDING STATES: " << states << "  REMAIN STATES: " << remaining << "   \r" << std::flush;
+    if (explain_mode)
+        log << "FINDING STATES: " << states << "  REMAIN STATES: " << remaining << endl;
+}
+
+void write_lists(std::ostream& log, const std::vector<std::set<int>>& found,
+                 const std::list<trans_instantanee>& all_evolutions)
+{
+    log << endl << "SITUATIONS LIST:";
+    for (const std::set<int>& situation : found)
+        write_situation(log, situation);
+    log << endl << endl << "TRANSITIONS LIST: " << endl;
+    for (const trans_instantanee& e : all_evolutions)
+        log << e;
+}
+
+void write_end(int states, size_t remaining)
+{
+    if (show_mode)
+        std::cout << "FINDING SITUATIONS: " << states << "  REMAIN SITUATIONS: " << remaining << "   \r"
+                  << std::flush << endl;
+}
+
+// The exploration as the literal engine runs it, the reference: situations
+// compared by a scan of the found list, each evolution folded at once.
+void explore_literal(tpen_BDD_fichier& chart, std::ostream& log, const std::set<int>& initial, FBA& fba,
+                     const std::vector<int>& output_to_action)
+{
     std::vector<std::set<int>> found = {initial};
-    // The found situations again, hashed, for the fast engine's lookups.
-    std::unordered_set<std::set<int>, situation_hash> known = {initial};
-    const bool hashed = Bdd_current_engine() == bdd_engine::fast;
     std::deque<std::set<int>> worklist = {initial};
     int states = 1;
     std::list<trans_instantanee> all_evolutions;
 
-    std::unique_ptr<FBA> fba = normalise_FBA(chart, initial, output_to_action);
-
     while (!worklist.empty()) {
-        if (show_mode)
-            std::cout << "FINDING STATES: " << states << "  REMAIN STATES: " << worklist.size() << "   \r"
-                      << std::flush;
-        if (explain_mode)
-            log << "FINDING STATES: " << states << "  REMAIN STATES: " << worklist.size() << endl;
-
+        write_progress(log, states, worklist.size());
         const std::set<int> Z = worklist.front();
         worklist.pop_front();
         if (explain_mode)
@@ -260,28 +285,118 @@ std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream
         std::list<trans_instantanee> evolutions;
         std::set<int> culprits;
         const int r = PFI_symbolique(chart, Z, none, none, &evolutions, &culprits, explain_mode, log);
-        if (r == PFI_CYCLE) {
-            log << "CYCLE linked to : " << endl << ensemble2S(culprits) << endl;
-            affiche_ens_num_grafcet_trans(log, chart, culprits);
-            log << endl;
-            fatal("INSTABILITY CYCLE including the transitions set: " +
-                  chaine_ens_num_grafcet_trans(chart, culprits) + "\n\n  --> break compilation processing ...\n");
-        }
-        if (r != PFI_STABLE) {
-            log << "UNDETERMINISM OR CAUSALITY VIOLATION !" << endl << "about : " << ensemble2S(culprits) << endl;
-            affiche_ens_num_grafcet_trans(log, chart, culprits);
-            log << endl;
-            fatal("UNDETERMINISM OR CAUSALITY VIOLATION ! about the transitions set:" +
-                  chaine_ens_num_grafcet_trans(chart, culprits) + "\n\n  --> break compilation processing ...\n");
-        }
+        stop_on_failure(chart, log, r, culprits);
 
         if (explain_mode)
             log << "==> SITUATIONS GOAL: " << endl;
         for (const trans_instantanee& e : evolutions) {
             all_evolutions.push_back(e);
             const std::set<int>& F = e.final;
-            const bool seen = hashed ? known.count(F) > 0 : std::find(found.begin(), found.end(), F) != found.end();
-            if (seen) {
+            if (std::find(found.begin(), found.end(), F) != found.end()) {
+                if (explain_mode)
+                    log << "  ==> SITUATION ALREADY FOUND: " << ensemble2S(F) << endl;
+            } else {
+                if (explain_mode)
+                    log << "  ==> NEW SITUATION: " << ensemble2S(F) << endl;
+                worklist.push_back(F);
+                found.push_back(F);
+                ++states;
+            }
+            fba.add_evolution(normalise_transition_FBA(fba, e, output_to_action));
+        }
+        fba.bdd_garbage_collector();
+    }
+
+    if (explain_mode)
+        write_lists(log, found, all_evolutions);
+    write_end(states, worklist.size());
+}
+
+// The conditions of the evolutions translated into the automaton, each
+// sub-function once for the whole exploration. Only for an automaton whose
+// node count is not observed: the literal translation may create again, after
+// a collection, nodes that this one keeps.
+class persistent_translation {
+public:
+    persistent_translation(tpen_BDD_fichier& chart, FBA& fba, const std::vector<int>& output_to_action)
+        : chart(chart), fba(fba), output_to_action(output_to_action)
+    {
+    }
+
+    bdd translate(const bdd& f) { return translation_memo(chart.man(), f, fba.get_manager(), done); }
+
+    // normalise_transition_FBA's conditions, with its messages.
+    void evolution(const bit_set& Z, const evolution_rapide& e, std::vector<bdd>& actions, bdd& cond)
+    {
+        actions.assign(fba.get_actions_number(), bdd());
+        for (int o = 0; o < chart.nbr_outputs(); ++o) {
+            const int j = o < static_cast<int>(output_to_action.size()) ? output_to_action[o] : -1;
+            if (j < 0 || j >= fba.get_actions_number()) {
+                std::cerr << "In correspondance_FBA_actions(): internal error " << endl;
+                continue;
+            }
+            actions[j] = translate(e.actions[o]);
+        }
+        for (int j = 0; j < fba.get_actions_number(); ++j)
+            if (is_empty(actions[j]))
+                untranslatable("the condition of the impulse output \"" + fba.get_action(j) + "\"");
+        cond = translate(e.cond);
+        if (is_empty(cond))
+            untranslatable("the condition of an evolution from " + ensemble2S(Z));
+    }
+
+private:
+    tpen_BDD_fichier& chart;
+    FBA& fba;
+    const std::vector<int>& output_to_action;
+    std::unordered_map<uint64_t, bdd> done;
+};
+
+// The exploration of the fast engine: the same situations, evolutions and
+// trace, from the search on the chart's tables. When the automaton's node
+// count is observed, every evolution is folded as the literal exploration
+// does it, with a collection after each situation; otherwise the evolutions
+// are folded all at once at the end, conditions are translated once for the
+// whole exploration and collections wait until the nodes have doubled.
+void explore_fast(tpe_tables_pfi& tables, std::ostream& log, const std::set<int>& initial_set, FBA& fba,
+                  const std::vector<int>& output_to_action, bool node_count_observed)
+{
+    tpen_BDD_fichier& chart = tables.chart;
+    const bit_set initial = bit_set::of(tables.nb_etapes, initial_set);
+    std::vector<bit_set> found = {initial};
+    std::unordered_set<bit_set, bit_set_hash> known = {initial};
+    std::deque<bit_set> worklist = {initial};
+    int states = 1;
+    std::list<trans_instantanee> all_evolutions;
+    persistent_translation translation(chart, fba, output_to_action);
+    const bit_set none(tables.nb_variables);
+    std::vector<evolution_rapide> evolutions;
+    std::vector<bdd> actions;
+    bdd cond;
+    bddpp_manager* m = fba.get_manager();
+    long collect_at = 2 * m->Map_size() + (1 << 16);
+
+    while (!worklist.empty()) {
+        write_progress(log, states, worklist.size());
+        const bit_set Z = worklist.front();
+        worklist.pop_front();
+        if (explain_mode)
+            log << "SITUATION DE DEPART: " << ensemble2S(Z) << endl << endl;
+
+        std::set<int> culprits;
+        const int r = PFI_symbolique_rapide(tables, Z, none, none, evolutions, &culprits, explain_mode, log);
+        stop_on_failure(chart, log, r, culprits);
+
+        if (explain_mode)
+            log << "==> SITUATIONS GOAL: " << endl;
+        for (const evolution_rapide& e : evolutions) {
+            trans_instantanee record;
+            if (explain_mode || node_count_observed)
+                record = trans_instantanee(Z.to_set(), e.final.to_set(), e.actions.data(), e.cond, &chart);
+            if (explain_mode)
+                all_evolutions.push_back(record);
+            const bit_set& F = e.final;
+            if (known.count(F)) {
                 if (explain_mode)
                     log << "  ==> SITUATION ALREADY FOUND: " << ensemble2S(F) << endl;
             } else {
@@ -292,21 +407,55 @@ std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream
                 known.insert(F);
                 ++states;
             }
-            fba->add_evolution(normalise_transition_FBA(*fba, e, output_to_action));
+            if (node_count_observed) {
+                fba.add_evolution(normalise_transition_FBA(fba, record, output_to_action));
+            } else {
+                translation.evolution(Z, e, actions, cond);
+                fba.defer_evolution(Z, F, actions.data(), cond);
+            }
         }
-        fba->bdd_garbage_collector();
+        if (node_count_observed) {
+            fba.bdd_garbage_collector();
+        } else if (m->Map_size() > collect_at) {
+            fba.bdd_garbage_collector();
+            collect_at = 2 * m->Map_size() + (1 << 16);
+        }
+    }
+    if (!node_count_observed) {
+        fba.fold_evolutions();
+        fba.bdd_garbage_collector();
     }
 
     if (explain_mode) {
-        log << endl << "SITUATIONS LIST:";
-        for (const std::set<int>& situation : found)
-            write_situation(log, situation);
-        log << endl << endl << "TRANSITIONS LIST: " << endl;
-        for (const trans_instantanee& e : all_evolutions)
-            log << e;
+        std::vector<std::set<int>> found_sets;
+        for (const bit_set& situation : found)
+            found_sets.push_back(situation.to_set());
+        write_lists(log, found_sets, all_evolutions);
     }
+    write_end(states, worklist.size());
+}
+
+} // namespace
+
+std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream& log, bool node_count_observed)
+{
+    std::vector<int> output_to_action;
+    log << endl << "EFFECTIVE COMPILATION" << endl << endl;
     if (show_mode)
-        std::cout << "FINDING SITUATIONS: " << states << "  REMAIN SITUATIONS: " << worklist.size() << "   \r"
-                  << std::flush << endl;
+        std::cout << "COMPILATION BY REACHABLE SITUATIONS" << endl;
+
+    std::set<int> initial;
+    lis_Xtheta(chart, initial);
+    const bool fast = Bdd_current_engine() == bdd_engine::fast;
+    std::unique_ptr<FBA> fba = normalise_FBA(chart, initial, output_to_action, node_count_observed || !fast);
+
+    if (fast) {
+        tpe_tables_pfi tables(chart);
+        if (tables.utilisables()) {
+            explore_fast(tables, log, initial, *fba, output_to_action, node_count_observed);
+            return fba;
+        }
+    }
+    explore_literal(chart, log, initial, *fba, output_to_action);
     return fba;
 }

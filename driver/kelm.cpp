@@ -332,7 +332,9 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
                         const std::list<String>& impulse_outputs)
 {
     std::cerr << "RECHERCHE PAR ETAT ACCESSIBLES demande" << std::endl;
-    std::unique_ptr<FBA> fba = genere_FBA_symbolique(chart, log);
+    // The clean-up lines print the automaton's node count.
+    const bool node_count_observed = explain_mode && !noarrange_mode;
+    std::unique_ptr<FBA> fba = genere_FBA_symbolique(chart, log, node_count_observed);
     // Action conditions are parsed by the compilation: report their unknown names after it.
     report_unknown_names(chart);
 

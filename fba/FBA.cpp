@@ -1,6 +1,7 @@
 // The automaton itself: construction, folding of the evolutions, queries, the
 // log dump and the ".fba" file.
 #include "FBA.h"
+#include "FBA_fold.h"
 
 #include <algorithm>
 #include <iostream>
@@ -64,7 +65,7 @@ bdd FBA_transition::get_action(int j) const
 // ---------------------------------------------------------------- automaton
 
 FBA::FBA(const String& n, const std::set<int>& initial_steps, const std::list<FSM_input>& in,
-         const std::list<String>& act, const std::list<String>& steps)
+         const std::list<String>& act, const std::list<String>& steps, bool node_count_observed)
     : name(n), manager(new bddpp_manager()), inputs(in.begin(), in.end()), state_variables(steps.begin(), steps.end()),
       actions(act.begin(), act.end())
 {
@@ -80,14 +81,17 @@ FBA::FBA(const String& n, const std::set<int>& initial_steps, const std::list<FS
     forcing_to_1.assign(n_states, manager->Bdd_zero());
     action_emissions.assign(actions.size(), manager->Bdd_zero());
 
-    for (int i = 0; i < n_states; i++) {
-        bdd literal = state_literal(i);
-        if (!initial_steps.count(i))
-            literal = manager->Bdd_not(literal);
-        if (i == 0)
-            initial_state = literal;
-        else
-            initial_state = manager->Bdd_and(initial_state, literal);
+    auto literal = [&](int i) {
+        const bdd x = state_literal(i);
+        return initial_steps.count(i) ? x : manager->Bdd_not(x);
+    };
+    if (node_count_observed) {
+        for (int i = 0; i < n_states; i++)
+            initial_state = i == 0 ? literal(i) : manager->Bdd_and(initial_state, literal(i));
+    } else if (n_states > 0) {
+        initial_state = literal(n_states - 1);
+        for (int i = n_states - 2; i >= 0; i--)
+            initial_state = manager->Bdd_and(literal(i), initial_state);
     }
 }
 
@@ -95,6 +99,8 @@ FBA::~FBA()
 {
     // Every handle must be released before its manager goes.
     initial_state = bdd();
+    next_states.clear();
+    deferred.reset();
     forcing_to_0.clear();
     forcing_to_1.clear();
     action_emissions.clear();
@@ -108,6 +114,7 @@ bdd FBA::state_literal(int i) const
 
 void FBA::add_evolution(const FBA_transition& t)
 {
+    next_states.clear();
     const int n = get_state_variables_number();
     bdd x = t.get_cond();
     for (int i = 0; i < n; i++) {
@@ -235,7 +242,13 @@ bdd FBA::next_state_function(int i) const
         std::cerr << "ERREUR INTERNE 2 D'ACCES DANS FBA::next_state_function()" << endl;
         return manager->Bdd_zero();
     }
-    return manager->Bdd_simplify3(forcing_to_1[i], forcing_to_0[i]);
+    if (Bdd_current_engine() != bdd_engine::fast)
+        return manager->Bdd_simplify3(forcing_to_1[i], forcing_to_0[i]);
+    if (next_states.empty())
+        next_states.resize(forcing_to_1.size());
+    if (!next_states[i].node())
+        next_states[i] = manager->Bdd_simplify3(forcing_to_1[i], forcing_to_0[i]);
+    return next_states[i];
 }
 
 bool FBA::variable_initialy_true(int i) const

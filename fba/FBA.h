@@ -6,11 +6,13 @@
 #ifndef KELM_FBA_H
 #define KELM_FBA_H
 
+#include "FBA_bit_set.h"
 #include "Stringpp.h"
 #include "bddpp.h"
 
 #include <iosfwd>
 #include <list>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -71,8 +73,12 @@ class FBA {
 public:
     // Creates the manager and its variables: "X" + step for every state
     // variable, then "X" + step + "next" for every one, then every input.
+    // The initial state is the conjunction of the state literals from the
+    // first to the last, which leaves a number of nodes quadratic in the
+    // number of steps; when the manager's node count is not observed it is
+    // built from the last to the first instead (one node per step).
     FBA(const String& name, const std::set<int>& initial_steps, const std::list<FSM_input>& inputs,
-        const std::list<String>& actions, const std::list<String>& state_variables);
+        const std::list<String>& actions, const std::list<String>& state_variables, bool node_count_observed = true);
     ~FBA();
     // The automaton owns its manager and every function in it.
     FBA(const FBA&) = delete;
@@ -82,6 +88,16 @@ public:
     void add_evolution(const FBA_transition& t);
     // Emits action whenever step is active in the next situation and cond holds.
     void add_post_evolution(int step, int action, const bdd& cond);
+
+    // The same folding for a whole exploration at once: defer_evolution
+    // records one evolution (initial and final_steps are sets of the n state
+    // variables, actions holds one condition per action), fold_evolutions
+    // folds every recorded one into the functions, which are then exactly
+    // those that add_evolution would have given. The nodes created on the way
+    // are others, so the manager's node count must not be observed. Evolutions
+    // out of one situation are expected one after the other.
+    void defer_evolution(const bit_set& initial, const bit_set& final_steps, const bdd* actions, const bdd& cond);
+    void fold_evolutions();
 
     bddpp_manager* get_manager() const { return manager; }
     const String& get_name() const { return name; }
@@ -151,6 +167,8 @@ private:
     // per action, each block followed by an empty line (Lustre and Vemo).
     void put_equations(std::ostream& out, int level) const;
     bdd state_literal(int i) const;
+    // Ends the situation whose evolutions defer_evolution is recording.
+    void close_deferred_situation();
 
     String name;
     bddpp_manager* manager;
@@ -161,6 +179,13 @@ private:
     std::vector<bdd> forcing_to_1;
     std::vector<String> actions;
     std::vector<bdd> action_emissions;
+    // Next-state functions already computed (fast engine): every writer
+    // prints the same functions, whenever they are computed. Emptied when an
+    // evolution changes the forcing functions.
+    mutable std::vector<bdd> next_states;
+    // What defer_evolution has recorded and fold_evolutions has not folded.
+    struct deferred_evolutions;
+    std::unique_ptr<deferred_evolutions> deferred;
 };
 
 // The log dump: tables of inputs, state variables, BDD variables, actions,

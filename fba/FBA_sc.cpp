@@ -3,9 +3,66 @@
 // internal node of the next-state and emission functions.
 #include "FBA.h"
 
+#include <functional>
 #include <iostream>
+#include <unordered_map>
 
 using std::endl;
+
+namespace {
+
+// A function of one manager is one (node, link) pair: the key of its entry.
+struct function_key {
+    const bdd_node* node;
+    int link;
+    bool operator==(const function_key& o) const { return node == o.node && link == o.link; }
+};
+
+struct function_key_hash {
+    size_t operator()(const function_key& k) const
+    {
+        return std::hash<const void*>()(k.node) * 2 + (k.link == -1 ? 1 : 0);
+    }
+};
+
+// The net enumeration with the position of every entry: the same list as
+// enumeration_bdd builds, without scanning it for each function.
+class indexed_enumeration {
+public:
+    explicit indexed_enumeration(bddpp_manager* manager) : manager(manager) {}
+
+    void add(const bdd& f)
+    {
+        if (!f.node() || manager->Bdd_is_tautology(f))
+            return;
+        if (position.count(key(f)))
+            return;
+        add(manager->Bdd_then(f));
+        add(manager->Bdd_else(f));
+        position.emplace(key(f), static_cast<int>(list.size()));
+        list.push_back(f);
+    }
+
+    // Position of f, -1 for a constant or a function not listed. Entries are
+    // distinct functions, so the only equivalent entry is the last one.
+    int of(const bdd& f) const
+    {
+        if (!f.node() || manager->Bdd_is_tautology(f))
+            return -1;
+        auto found = position.find(key(f));
+        return found == position.end() ? -1 : found->second;
+    }
+
+    std::vector<bdd> list;
+
+private:
+    static function_key key(const bdd& f) { return {f.node(), f.link_type()}; }
+
+    bddpp_manager* manager;
+    std::unordered_map<function_key, int, function_key_hash> position;
+};
+
+} // namespace
 
 void FBA::enumeration_bdd(std::list<bdd>& L, const bdd& f) const
 {
@@ -74,19 +131,41 @@ void FBA::SC_put(std::ostream& out, int level) const
         out << m + j << ": output: " << m + j << endl;
     out << "end:" << endl << endl << "halts: 0" << endl << "end:" << endl << endl;
 
+    // The fast engine indexes the entries; the literal one scans the list
+    // for every function, as the reference does.
+    const bool indexed = Bdd_current_engine() == bdd_engine::fast;
+    indexed_enumeration index(manager);
     std::list<bdd> enumeration;
+    auto enumerate = [&](const bdd& f) {
+        if (indexed)
+            index.add(f);
+        else
+            enumeration_bdd(enumeration, f);
+    };
     for (int v = 0; v < V; v++)
-        enumeration_bdd(enumeration, manager->Bdd_var_by_index(v));
+        enumerate(manager->Bdd_var_by_index(v));
     std::vector<bdd> next(n);
     for (int i = 0; i < n; i++) {
         next[i] = next_state_function(i);
-        enumeration_bdd(enumeration, next[i]);
+        enumerate(next[i]);
     }
     for (int j = 0; j < a; j++)
-        enumeration_bdd(enumeration, action_emissions[j]);
-    const std::vector<bdd> L(enumeration.begin(), enumeration.end());
+        enumerate(action_emissions[j]);
+    const std::vector<bdd> L = indexed ? index.list : std::vector<bdd>(enumeration.begin(), enumeration.end());
     const int N = static_cast<int>(L.size());
-    auto pos = [&](const bdd& f) { return internal_enum_numero_associee_bdd(f, L.data(), N); };
+    auto pos = [&](const bdd& f) { return indexed ? index.of(f) : internal_enum_numero_associee_bdd(f, L.data(), N); };
+    auto label = [&](const bdd& f) -> String {
+        if (!indexed)
+            return internal_enum_nom_associee_bdd(f, L.data(), N);
+        if (manager->Bdd_is_zero_tautologic(f))
+            return "0";
+        if (manager->Bdd_is_one_tautologic(f))
+            return "1";
+        if (manager->Bdd_is_var(f))
+            return manager->Name_var_by_bdd(f);
+        const int k = index.of(f);
+        return k < 0 ? String("wire?") : "wire" + std::to_string(k);
+    };
     auto net = [&](int k) { return k < V ? k : 3 * k - 2 * V; };
     std::vector<int> out_position(a);
     for (int j = 0; j < a; j++)
@@ -141,7 +220,7 @@ void FBA::SC_put(std::ostream& out, int level) const
         out << "-- ";
         S(f);
         out << endl;
-        out << b << ": " << internal_enum_nom_associee_bdd(f, L.data(), N);
+        out << b << ": " << label(f);
         annotations(k);
         out << endl;
         out << "or: (" << b + 1 << " " << b + 2 << ")" << endl;

@@ -98,6 +98,36 @@ TEST(FbaModel, InitialSituationWithSeveralInitialSteps)
     }
 }
 
+// The initial state of a long chain: the same function either way; built
+// from the last step when the node count is not observed, it costs one node
+// per step instead of a number quadratic in the steps.
+TEST(FbaModel, InitialStateOfManyStepsInLinearNodesWhenUnobserved)
+{
+    const int n = 2000;
+    std::list<String> steps;
+    std::string expected = "X0";
+    for (int i = 0; i < n; ++i) {
+        steps.push_back(std::to_string(i));
+        if (i > 0)
+            expected += (i % 3 ? " & !X" : " & X") + std::to_string(i);
+    }
+    std::set<int> initial;
+    for (int i = 0; i < n; i += 3)
+        initial.insert(i);
+    const std::list<FSM_input> inputs{FSM_input(boolean, "x")};
+    for (bool observed : {true, false}) {
+        FBA fba("chain", initial, inputs, {}, steps, observed);
+        const long before = fba.get_manager()->Bdd_total_size();
+        EXPECT_EQ(fba.get_initial_state(), parse(fba, expected)) << observed;
+        if (observed)
+            EXPECT_GT(before, long(n) * n / 2);
+        else
+            EXPECT_LT(before, 4L * n + 10);
+        EXPECT_TRUE(fba.variable_initialy_true(1998));
+        EXPECT_TRUE(fba.variable_initialy_false(1999));
+    }
+}
+
 TEST(FbaModel, EvolutionsFoldIntoForcingAndEmissions)
 {
     struct Case {

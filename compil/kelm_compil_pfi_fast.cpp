@@ -1,0 +1,686 @@
+// The fast engine's stability search. Every set, every split and every trace
+// line is the literal search's (kelm_compil_pfi.cpp, kelm_valuation.cpp);
+// only the way they are computed differs: tables instead of chart queries by
+// name, words of bits instead of ordered sets, and a valuation that visits
+// only the receptivities that read the variable just valued.
+#include "kelm_compil_pfi_fast.h"
+
+#include <deque>
+
+using std::endl;
+
+// ---------------------------------------------------------------- tables
+
+tpe_tables_pfi::tpe_tables_pfi(tpen_BDD_fichier& chart)
+    : chart(chart), nb_etapes(chart.nbr_etapes()), nb_transitions(chart.nbr_transitions()),
+      nb_variables(chart.nombre_variables()), toutes_transitions(nb_transitions), toutes_etapes(nb_etapes)
+{
+    bddpp_manager* m = chart.man();
+    auto etapes_de = [this](const std::set<int>& steps) {
+        for (int s : steps)
+            if (s < 0 || s >= nb_etapes)
+                coherent = false;
+        return bit_set::of(nb_etapes, steps);
+    };
+    for (int s = 0; s < nb_etapes; ++s) {
+        toutes_etapes.set(s);
+        re.push_back(chart.ident_garde_RE_etape(s));
+        fe.push_back(chart.ident_garde_FE_etape(s));
+        x.push_back(chart.ident_cond_X_etape(s));
+    }
+    lecteurs.resize(nb_variables);
+    for (int t = 0; t < nb_transitions; ++t) {
+        toutes_transitions.set(t);
+        pre.push_back(etapes_de(chart.ens_ident_pre_transition(t)));
+        post.push_back(etapes_de(chart.ens_ident_post_transition(t)));
+        const std::set<int> rivals = chart.ens_ident_post_pre_transitions(t);
+        for (int r : rivals)
+            if (r < 0 || r >= nb_transitions)
+                coherent = false;
+        rivaux.push_back(bit_set::of(nb_transitions, rivals));
+        gardee.push_back(chart.transition_gardee(t) ? 1 : 0);
+        bit_set fe_aval(nb_variables);
+        post.back().for_each([&](int s) { fe_aval.set(fe[s]); });
+        fe_post.push_back(fe_aval);
+        for (long v : m->set_of_index_depend_on(chart.bdd_receptivite_transition(t)))
+            lecteurs[v].push_back(t);
+    }
+    for (int s = 0; s < nb_etapes; ++s)
+        for (int v : {re[s], fe[s], x[s]})
+            if (v < 0 || v >= nb_variables)
+                coherent = false;
+
+    interne_par_id.assign(nb_variables, 0);
+    for (int v : chart.ens_var_internes()) {
+        if (v < 0 || v >= nb_variables) {
+            coherent = false;
+            continue;
+        }
+        interne_par_id[v] = 1;
+    }
+    variables_internes.resize(nb_variables);
+    for (int v = 0; v < nb_variables; ++v)
+        if (interne_par_id[v])
+            variables_internes[v] = chart.bdd_variable(v);
+
+    // The literal search asks for the type of an output at every evolution:
+    // an output outside the table is reported each time, so such a chart
+    // stays with it.
+    impulsions.resize(nb_etapes);
+    for (int s = 0; s < nb_etapes; ++s)
+        for (int k = 0; k < chart.nbr_actions(s); ++k) {
+            const int o = chart.ident_output(s, k);
+            if (o < 0 || o >= chart.nbr_outputs())
+                coherent = false;
+            else if (chart.type_output(o) == "event")
+                impulsions[s].emplace_back(o, k);
+        }
+}
+
+bdd tpe_tables_pfi::entrees(const bdd& residuelle)
+{
+    const std::pair<const void*, int> cle(residuelle.node(), residuelle.link_type());
+    auto found = cache_entrees.find(cle);
+    if (found != cache_entrees.end())
+        return found->second.second;
+    bddpp_manager* m = chart.man();
+    // Quantifying a variable the function does not read leaves it as it is:
+    // only the internal variables it reads are quantified, in index order.
+    bdd b = residuelle;
+    for (long v : m->set_of_index_depend_on(residuelle))
+        if (interne_par_id[v])
+            b = m->Bdd_exist(b, variables_internes[v]);
+    cache_entrees.emplace(cle, std::make_pair(residuelle, b));
+    return b;
+}
+
+bdd tpe_tables_pfi::condition_action(int s, int k)
+{
+    auto found = cache_actions.find({s, k});
+    if (found != cache_actions.end())
+        return found->second;
+    const bdd condition = chart.bdd_cond_action(s, k);
+    cache_actions.emplace(std::make_pair(s, k), condition);
+    return condition;
+}
+
+bdd tpe_tables_pfi::restreint(const bdd& f, const bdd& c)
+{
+    const auto cle = std::make_pair(std::make_pair(static_cast<const void*>(f.node()), f.link_type()),
+                                    std::make_pair(static_cast<const void*>(c.node()), c.link_type()));
+    auto found = cache_restrictions.find(cle);
+    if (found != cache_restrictions.end())
+        return found->second.second;
+    const bdd r = chart.man()->Bdd_reduce(f, c);
+    cache_restrictions.emplace(cle, std::make_pair(std::make_pair(f, c), r));
+    return r;
+}
+
+const bit_set& tpe_tables_pfi::lecteurs_de(const bdd& f)
+{
+    auto found = cache_lecteurs.find(f.node());
+    if (found != cache_lecteurs.end())
+        return found->second.second;
+    bit_set lus(nb_transitions);
+    for (long v : chart.man()->set_of_index_depend_on(f))
+        for (int t : lecteurs[v])
+            lus.set(t);
+    return cache_lecteurs.emplace(f.node(), std::make_pair(f, lus)).first->second.second;
+}
+
+namespace {
+
+// ---------------------------------------------------------------- valuation
+
+// The valuateur of the literal search on the tables: a copy keeps the
+// residual functions and forgets the values.
+class valuation_rapide {
+public:
+    explicit valuation_rapide(tpe_tables_pfi& tables)
+        : tables(&tables), connus(tables.nb_variables), vrais(tables.nb_variables),
+          contraintes(tables.chart.man()->Bdd_one()), assertion(tables.chart.bdd_assertion_generale())
+    {
+        for (int t = 0; t < tables.nb_transitions; ++t)
+            receptivites.push_back(tables.chart.bdd_receptivite_transition(t));
+    }
+    valuation_rapide(const valuation_rapide& other)
+        : tables(other.tables), connus(other.tables->nb_variables), vrais(other.tables->nb_variables),
+          receptivites(other.receptivites), contraintes(other.contraintes), assertion(other.assertion)
+    {
+    }
+    valuation_rapide& operator=(const valuation_rapide& other)
+    {
+        tables = other.tables;
+        connus = bit_set(tables->nb_variables);
+        vrais = bit_set(tables->nb_variables);
+        receptivites = other.receptivites;
+        contraintes = other.contraintes;
+        assertion = other.assertion;
+        return *this;
+    }
+    // The same, taking the functions of a case that is not studied again.
+    void reprend(valuation_rapide&& other)
+    {
+        tables = other.tables;
+        connus = bit_set(tables->nb_variables);
+        vrais = bit_set(tables->nb_variables);
+        receptivites = std::move(other.receptivites);
+        contraintes = std::move(other.contraintes);
+        assertion = std::move(other.assertion);
+    }
+
+    void affecte(int v, bool value)
+    {
+        if (v < 0 || v >= tables->nb_variables)
+            return;
+        connus.set(v);
+        if (value)
+            vrais.set(v);
+        else
+            vrais.reset(v);
+        bddpp_manager* m = tables->chart.man();
+        for (int t : tables->lecteurs[v])
+            if (m->Variable_awaited(receptivites[t], v))
+                receptivites[t] = evalue(receptivites[t]);
+        if (m->Variable_awaited(assertion, v))
+            assertion = evalue(assertion);
+    }
+
+    // A receptivity that reads no variable of C is left as it is by
+    // Bdd_reduce: only those that may read one are restricted.
+    void contraint_contexte(const bdd& C)
+    {
+        bddpp_manager* m = tables->chart.man();
+        tables->lecteurs_de(C).for_each([&](int t) { receptivites[t] = tables->restreint(receptivites[t], C); });
+        contraintes = m->Bdd_and(contraintes, C);
+        assertion = tables->restreint(assertion, C);
+        if (m->Bdd_is_cube(assertion)) {
+            const bdd A = assertion;
+            tables->lecteurs_de(A).for_each([&](int t) { receptivites[t] = tables->restreint(receptivites[t], A); });
+        }
+    }
+
+    int cond(int t) const
+    {
+        const bdd& r = receptivites[t];
+        if (r.node() != tables->chart.man()->Bdd_node_one())
+            return 2;
+        return r.link_type() == 1 ? 0 : 1;
+    }
+
+    const bdd& residuelle(int t) const { return receptivites[t]; }
+    const bdd& contraintes_evol() const { return contraintes; }
+
+    void put(std::ostream& out) const
+    {
+        const tpen_BDD_fichier& chart = tables->chart;
+        out << " valuations " << endl;
+        for (size_t t = 0; t < receptivites.size(); ++t) {
+            out << " transition: " << t << " (" << (tables->gardee[t] ? "GARDE" : "NON GARDE") << ",";
+            switch (cond(static_cast<int>(t))) {
+            case 1:
+                out << "FAUX";
+                break;
+            case 0:
+                out << "VRAI";
+                break;
+            default:
+                out << "INCONNU (" << chart.bddtoString(receptivites[t], 0, "", "") << ")";
+            }
+            out << ")" << endl;
+        }
+        out << "contraintes : " << chart.bddtoString(contraintes, 0, "", "") << endl;
+        out << "assertion : " << chart.bddtoString(assertion, 0, "", "") << endl;
+    }
+
+private:
+    // f with every known variable substituted, as Bdd_eval on the values.
+    bdd evalue(const bdd& f) const
+    {
+        bddpp_manager* m = tables->chart.man();
+        bdd cube = m->Bdd_one();
+        for (long v : m->set_of_index_depend_on(f)) {
+            if (!connus.test(static_cast<int>(v)))
+                continue;
+            bdd literal = m->Bdd_var_by_index(v);
+            if (!vrais.test(static_cast<int>(v)))
+                literal = m->Bdd_not(literal);
+            cube = m->Bdd_and(cube, literal);
+        }
+        return m->Bdd_cube_reduce(f, cube);
+    }
+
+    tpe_tables_pfi* tables;
+    bit_set connus;
+    bit_set vrais;
+    std::vector<bdd> receptivites;
+    bdd contraintes;
+    bdd assertion;
+};
+
+std::ostream& operator<<(std::ostream& out, const valuation_rapide& V)
+{
+    V.put(out);
+    return out;
+}
+
+void pec_cond(valuation_rapide& V, const bit_set& variables, bool value)
+{
+    variables.for_each([&](int v) { V.affecte(v, value); });
+}
+
+// ---------------------------------------------------------------- sets
+
+struct ensembles {
+    explicit ensembles(tpe_tables_pfi& tables) : tb(tables) {}
+
+    bit_set etapes_par(const std::vector<int>& variable, const bit_set& V) const
+    {
+        bit_set result(tb.nb_etapes);
+        for (int s = 0; s < tb.nb_etapes; ++s)
+            if (V.test(variable[s]))
+                result.set(s);
+        return result;
+    }
+    bit_set by_RE(const bit_set& V) const { return etapes_par(tb.re, V); }
+    bit_set by_FE(const bit_set& V) const { return etapes_par(tb.fe, V); }
+
+    bit_set Tsf(const bit_set& X0, const bit_set& X, const valuation_rapide& V) const
+    {
+        const bit_set X0_et_X = X0 & X;
+        bit_set result(tb.nb_transitions);
+        for (int t = 0; t < tb.nb_transitions; ++t)
+            if (V.cond(t) == 0 && tb.pre[t].inclus_dans(tb.gardee[t] ? X0_et_X : X))
+                result.set(t);
+        return result;
+    }
+
+    bit_set Tcnf(const bit_set& X0, const bit_set& Eca, const valuation_rapide& V) const
+    {
+        // Steps that would have to become active first and certainly do not.
+        const bit_set sans_activation = by_RE(Eca) - X0;
+        bit_set result(tb.nb_transitions);
+        for (int t = 0; t < tb.nb_transitions; ++t)
+            if (V.cond(t) == 1 || (tb.gardee[t] && !tb.pre[t].inclus_dans(X0)) ||
+                tb.pre[t].rencontre(sans_activation))
+                result.set(t);
+        return result;
+    }
+
+    bit_set Tpf(const bit_set& X0, const bit_set& Ecp, const valuation_rapide& V) const
+    {
+        const bit_set Xp = X0 | by_RE(Ecp);
+        bit_set result(tb.nb_transitions);
+        for (int t = 0; t < tb.nb_transitions; ++t)
+            if (V.cond(t) == 0 && tb.pre[t].inclus_dans(tb.gardee[t] ? X0 : Xp))
+                result.set(t);
+        return result;
+    }
+
+    bit_set Tprimk(const bit_set& Tsf, const bit_set& Tcnf) const
+    {
+        bit_set R = Tsf;
+        for (;;) {
+            const bit_set D = Tcnf | R;
+            bit_set restantes(tb.nb_transitions);
+            R.for_each([&](int t) {
+                if (tb.rivaux[t].inclus_dans(D))
+                    restantes.set(t);
+            });
+            if (restantes == R)
+                return R;
+            R = restantes;
+        }
+    }
+
+    bit_set Tk(const bit_set& Tsf, const bit_set& Tcf, const bit_set& Tcnf, const bit_set& Ecp,
+               const bit_set& Eca) const
+    {
+        const bit_set decides = Ecp | Eca;
+        bit_set result(tb.nb_transitions);
+        Tprimk(Tsf, Tcnf).for_each([&](int t) {
+            if (tb.gardee[t] && Tcf.test(t))
+                return;
+            if (!tb.fe_post[t].inclus_dans(decides))
+                return;
+            result.set(t);
+        });
+        return result;
+    }
+
+    bit_set pre_de(const bit_set& T) const
+    {
+        bit_set result(tb.nb_etapes);
+        T.for_each([&](int t) { result |= tb.pre[t]; });
+        return result;
+    }
+    bit_set post_de(const bit_set& T) const
+    {
+        bit_set result(tb.nb_etapes);
+        T.for_each([&](int t) { result |= tb.post[t]; });
+        return result;
+    }
+
+    bit_set delta_Ecp(const bit_set& Ecp, const bit_set& Tpf) const
+    {
+        bit_set result(tb.nb_variables);
+        pre_de(Tpf).for_each([&](int s) { result.set(tb.fe[s]); });
+        post_de(Tpf).for_each([&](int s) { result.set(tb.re[s]); });
+        return result - Ecp;
+    }
+
+    bit_set delta_Eca(const bit_set& Eca, const bit_set& Tcnf) const
+    {
+        const bit_set autres = tb.toutes_transitions - Tcnf;
+        bit_set result(tb.nb_variables);
+        (tb.toutes_etapes - pre_de(autres)).for_each([&](int s) { result.set(tb.fe[s]); });
+        (tb.toutes_etapes - post_de(autres)).for_each([&](int s) { result.set(tb.re[s]); });
+        return result - Eca;
+    }
+
+    bit_set restantes_actives(const bit_set& X0, const bit_set& Ecp) const
+    {
+        return by_RE(Ecp) & by_FE(Ecp) & X0;
+    }
+
+    bdd help_Tpf(const bit_set& X0, const bit_set& Ecp, const bit_set& Tcnf, const bit_set& Tcf,
+                 const valuation_rapide& V) const
+    {
+        bddpp_manager* m = tb.chart.man();
+        auto non_constante = [m](const bdd& b) { return b.node() != m->Bdd_node_one(); };
+        // The last transition with a non-constant input part wins: search
+        // from the last one down.
+        const bit_set Xp = X0 | by_RE(Ecp);
+        for (int t = tb.nb_transitions - 1; t >= 0; --t) {
+            if (!tb.pre[t].inclus_dans(tb.gardee[t] ? X0 : Xp))
+                continue;
+            const bdd b = tb.entrees(V.residuelle(t));
+            if (non_constante(b))
+                return litteral(b);
+        }
+        // Nothing enabled depends on the inputs: any transition still undecided may.
+        const bit_set decidees = Tcnf | Tcf;
+        for (int t = tb.nb_transitions - 1; t >= 0; --t) {
+            if (decidees.test(t))
+                continue;
+            const bdd b = tb.entrees(V.residuelle(t));
+            if (non_constante(b))
+                return litteral(b);
+        }
+        return m->Bdd_zero();
+    }
+
+    bdd litteral(const bdd& candidat) const
+    {
+        bddpp_manager* m = tb.chart.man();
+        if (m->Bdd_is_var(candidat) || m->Bdd_is_negvar(candidat))
+            return candidat;
+        return m->Bdd_if(candidat);
+    }
+
+    tpe_tables_pfi& tb;
+};
+
+// ---------------------------------------------------------------- trace
+
+class trace_rapide {
+public:
+    trace_rapide(const tpen_BDD_fichier& chart, bool explain, std::ostream& out)
+        : chart(chart), explain(explain), out(out)
+    {
+    }
+
+    explicit operator bool() const { return explain; }
+    std::ostream& flux() { return out; }
+    String texte(const bdd& f) const { return chart.bddtoString(f, 0, "", ""); }
+
+    void noms_etapes(const bit_set& etapes)
+    {
+        out << " soit {";
+        const char* separateur = "X";
+        etapes.for_each([&](int s) {
+            out << separateur << chart.nom_etape(s);
+            separateur = ",X";
+        });
+        out << "}";
+    }
+    void noms_variables(const bit_set& variables)
+    {
+        out << " soit {";
+        const char* separateur = "";
+        variables.for_each([&](int v) {
+            out << separateur << chart.nom_variable(v);
+            separateur = ",";
+        });
+        out << "}";
+    }
+    void numeros_transitions(const bit_set& transitions)
+    {
+        out << " soit {";
+        const char* separateur = "t";
+        transitions.for_each([&](int t) {
+            out << separateur << chart.num_grafcet_transition(t);
+            separateur = ",t";
+        });
+        out << "}";
+    }
+
+    void situation(const char* label, const bit_set& X)
+    {
+        out << label << "xi=" << ensemble2S(X);
+        noms_etapes(X);
+        out << endl;
+    }
+    void evenements(const char* label, const bit_set& E)
+    {
+        out << label << ensemble2S(E);
+        noms_variables(E);
+        out << endl;
+    }
+    void evenements_deux_lignes(const char* label, const bit_set& E)
+    {
+        out << label << ensemble2S(E) << endl;
+        noms_variables(E);
+        out << endl;
+    }
+    void transitions(const char* label, const bit_set& T)
+    {
+        out << label << ensemble2S(T);
+        numeros_transitions(T);
+        out << endl;
+    }
+
+private:
+    const tpen_BDD_fichier& chart;
+    bool explain;
+    std::ostream& out;
+};
+
+// A pending case of the search.
+struct cas {
+    bit_set X, Ecp, Eca, Tcf, Tcnf;
+    valuation_rapide V;
+};
+
+} // namespace
+
+int PFI_symbolique_rapide(tpe_tables_pfi& tables, const bit_set& X0, const bit_set& Ecp0, const bit_set& Eca0,
+                          std::vector<evolution_rapide>& evolutions, std::set<int>* culprits, bool explain,
+                          std::ostream& trace)
+{
+    tpen_BDD_fichier& chart = tables.chart;
+    bddpp_manager* m = chart.man();
+    const ensembles E(tables);
+    trace_rapide tr(chart, explain, trace);
+    std::ostream& out = tr.flux();
+
+    evolutions.clear();
+    culprits->clear();
+    valuation_rapide V(tables);
+    bdd K = m->Bdd_one();
+    int W = 0;
+    if (tr)
+        out << "demarrage PFI SYMBOLIQUE" << endl
+            << "pre-iteration " << endl
+            << "contexte booleen= " << tr.texte(K) << endl
+            << "assertion generale= " << tr.texte(chart.bdd_assertion_generale()) << endl;
+
+    bit_set X = X0;
+    for (int s = 0; s < tables.nb_etapes; ++s)
+        V.affecte(tables.x[s], X0.test(s));
+    bit_set Ecp = Ecp0;
+    bit_set Eca = Eca0;
+    pec_cond(V, Ecp, true);
+    pec_cond(V, Eca, false);
+    V.contraint_contexte(K);
+    bit_set Tcf(tables.nb_transitions);
+    bit_set Tcnf = E.Tcnf(X0, Eca, V);
+    bit_set Tpf = E.Tpf(X0, Ecp, V);
+    if (tr) {
+        out << "premier contexte" << endl << V;
+        out << "xi=" << ensemble2S(X) << endl;
+        tr.noms_etapes(X);
+        out << endl;
+        tr.evenements_deux_lignes("Ecp=", Ecp);
+        tr.evenements_deux_lignes("Eca=", Eca);
+        out << "Tcf=" << ensemble2S(Tcf) << endl << V;
+        tr.transitions("Tcnf=", Tcnf);
+        tr.transitions("Tpf=", Tpf);
+    }
+
+    std::deque<cas> en_attente;
+    en_attente.push_back({X, Ecp, Eca, Tcf, Tcnf, V});
+
+    while (!en_attente.empty()) {
+        {
+            cas& c = en_attente.front();
+            X = std::move(c.X);
+            Ecp = std::move(c.Ecp);
+            Eca = std::move(c.Eca);
+            Tcf = std::move(c.Tcf);
+            Tcnf = std::move(c.Tcnf);
+            V.reprend(std::move(c.V));
+            en_attente.pop_front();
+        }
+        K = V.contraintes_evol();
+        Tpf = E.Tpf(X0, Ecp, V);
+        bit_set Tsf = E.Tsf(X0, X, V);
+        bit_set Tk = E.Tk(Tsf, Tcf, Tcnf, Ecp, Eca);
+        if (tr) {
+            out << endl << "depilement d'un contexte" << endl;
+            tr.situation("", X);
+            tr.evenements("Ecp=", Ecp);
+            tr.evenements("Eca=", Eca);
+            tr.transitions("Tcf=", Tcf);
+            tr.transitions("Tcnf=", Tcnf);
+            out << V << endl;
+            tr.transitions("Tpf=", Tpf);
+            tr.transitions("Tsf=", Tsf);
+            tr.transitions("Tk=", Tk);
+        }
+
+        bool cycle = false;
+        for (;;) {
+            ++W;
+            X -= E.pre_de(Tk);
+            X |= E.post_de(Tk);
+            X |= E.restantes_actives(X0, Ecp);
+            Tcf |= Tk;
+            const bit_set dEcp = E.delta_Ecp(Ecp, Tpf);
+            Tcnf = E.Tcnf(X0, Eca, V);
+            const bit_set dEca = E.delta_Eca(Eca, Tcnf);
+            pec_cond(V, dEcp, true);
+            pec_cond(V, dEca, false);
+            Ecp |= dEcp;
+            Eca |= dEca;
+            Tpf = E.Tpf(X0, Ecp, V);
+            Tsf = E.Tsf(X0, X, V);
+            Tk = E.Tk(Tsf, Tcf, Tcnf, Ecp, Eca);
+            if (tr) {
+                tr.situation("pre-conclusion: ", X);
+                out << endl << "iteration " << W << endl;
+                tr.transitions("Tcf=", Tcf);
+                tr.transitions("Tcnf=", Tcnf);
+                tr.evenements_deux_lignes("Ecp=", Ecp);
+                tr.evenements_deux_lignes("Eca=", Eca);
+                out << V;
+                tr.transitions("Tpf=", Tpf);
+                tr.transitions("Tsf=", Tsf);
+                tr.transitions("Tk=", Tk);
+            }
+
+            if (Tk.rencontre(Tcf)) {
+                if (tr)
+                    out << "intersection de Tk et de Tcf non vide ==> CYCLE !!!" << endl;
+                cycle = true;
+                break;
+            }
+            if (Tk.empty()) {
+                const bdd Y = E.help_Tpf(X0, Ecp, Tcnf, Tcf, V);
+                if (tr)
+                    out << " suite de l'evolution depend de " << tr.texte(Y) << endl;
+                if (!m->Bdd_is_zero_tautologic(Y)) {
+                    en_attente.push_back({X, Ecp, Eca, Tcf, Tcnf, V});
+                    valuation_rapide& V2 = en_attente.back().V;
+                    const bdd KY = m->Bdd_and(K, Y);
+                    V2.contraint_contexte(KY);
+                    const bdd nonY = m->Bdd_not(Y);
+                    K = m->Bdd_and(K, nonY);
+                    V.contraint_contexte(K);
+                    if (tr) {
+                        out << " --> valuation a etudier plus tard : " << endl << V2;
+                        tr.situation("pour ", X);
+                        out << endl << " --> valuation a etudier maintenant : " << endl << V;
+                        tr.situation("pour ", X);
+                        out << endl;
+                    }
+                    continue;
+                }
+            }
+            // As in the literal search: after a split the new constraint may
+            // have made more transitions count as firing.
+            if (Tk.empty() && dEcp.empty() && dEca.empty() && E.delta_Ecp(Ecp, Tpf).empty())
+                break;
+        }
+
+        if (tr)
+            out << endl << " CONCLUSION FINALE :" << endl;
+        if (cycle) {
+            *culprits = (Tk & Tcf).to_set();
+            if (tr)
+                out << "PFI_symbolique termine" << endl;
+            return PFI_CYCLE;
+        }
+        if ((Tcf | Tcnf) != tables.toutes_transitions) {
+            *culprits = (tables.toutes_transitions - (Tcf | Tcnf)).to_set();
+            if (tr) {
+                out << "NON PARTITION sur les ensembles Tcnf et Tcf" << endl;
+                tr.transitions("Tcnf=", Tcnf);
+                tr.transitions("Tcf=", Tcf);
+                out << "PFI_symbolique termine" << endl;
+            }
+            return PFI_INDETERMINISME;
+        }
+
+        // Impulse outputs of every step activated during the reaction.
+        evolution_rapide e{X, K, std::vector<bdd>(chart.nbr_outputs(), m->Bdd_zero())};
+        for (int j = 0; j < tables.nb_etapes; ++j) {
+            if (!Ecp.test(tables.re[j]))
+                continue;
+            for (const std::pair<int, int>& impulsion : tables.impulsions[j]) {
+                const bdd condition = tables.condition_action(j, impulsion.second);
+                e.actions[impulsion.first] = m->Bdd_or(e.actions[impulsion.first], condition);
+            }
+        }
+        evolutions.push_back(std::move(e));
+        if (tr) {
+            const evolution_rapide& f = evolutions.back();
+            out << "contexte final : " << tr.texte(K) << endl
+                << "  " << trans_instantanee(X0.to_set(), f.final.to_set(), f.actions.data(), f.cond, &chart) << endl;
+        }
+    }
+
+    if (tr)
+        out << "PFI_symbolique termine" << endl;
+    return PFI_STABLE;
+}

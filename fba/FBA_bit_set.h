@@ -1,0 +1,183 @@
+// Sets of step, transition or variable indices as words of bits: the sets of
+// the fast stability search and the situations folded into an automaton.
+// Every set of one kind has the width of its kind (number of steps, of
+// transitions or of variables), fixed when it is made. Sets of up to 256
+// elements keep their words in the object: the search makes many of them.
+#ifndef KELM_FBA_BIT_SET_H
+#define KELM_FBA_BIT_SET_H
+
+#include "Stringpp.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+class bit_set {
+public:
+    bit_set() = default;
+    explicit bit_set(int width) : size((width + 63) / 64)
+    {
+        if (size > inline_words)
+            heap.assign(size, 0);
+    }
+    bit_set(const bit_set& other) : size(other.size), heap(other.heap)
+    {
+        std::copy(other.local, other.local + inline_words, local);
+    }
+    bit_set(bit_set&& other) noexcept : size(other.size), heap(std::move(other.heap))
+    {
+        std::copy(other.local, other.local + inline_words, local);
+    }
+    bit_set& operator=(const bit_set& other)
+    {
+        size = other.size;
+        heap = other.heap;
+        std::copy(other.local, other.local + inline_words, local);
+        return *this;
+    }
+    bit_set& operator=(bit_set&& other) noexcept
+    {
+        size = other.size;
+        heap = std::move(other.heap);
+        std::copy(other.local, other.local + inline_words, local);
+        return *this;
+    }
+
+    int word_count() const { return size; }
+    uint64_t word(int k) const { return words()[k]; }
+
+    bool test(int i) const { return words()[i >> 6] >> (i & 63) & 1; }
+    void set(int i) { words()[i >> 6] |= uint64_t(1) << (i & 63); }
+    void reset(int i) { words()[i >> 6] &= ~(uint64_t(1) << (i & 63)); }
+
+    bool empty() const
+    {
+        const uint64_t* w = words();
+        for (int k = 0; k < size; ++k)
+            if (w[k])
+                return false;
+        return true;
+    }
+    // Every element of this set is in other.
+    bool inclus_dans(const bit_set& other) const
+    {
+        const uint64_t* a = words();
+        const uint64_t* b = other.words();
+        for (int k = 0; k < size; ++k)
+            if (a[k] & ~b[k])
+                return false;
+        return true;
+    }
+    bool rencontre(const bit_set& other) const
+    {
+        const uint64_t* a = words();
+        const uint64_t* b = other.words();
+        for (int k = 0; k < size; ++k)
+            if (a[k] & b[k])
+                return true;
+        return false;
+    }
+
+    bit_set& operator|=(const bit_set& other)
+    {
+        uint64_t* a = words();
+        const uint64_t* b = other.words();
+        for (int k = 0; k < size; ++k)
+            a[k] |= b[k];
+        return *this;
+    }
+    bit_set& operator&=(const bit_set& other)
+    {
+        uint64_t* a = words();
+        const uint64_t* b = other.words();
+        for (int k = 0; k < size; ++k)
+            a[k] &= b[k];
+        return *this;
+    }
+    bit_set& operator-=(const bit_set& other)
+    {
+        uint64_t* a = words();
+        const uint64_t* b = other.words();
+        for (int k = 0; k < size; ++k)
+            a[k] &= ~b[k];
+        return *this;
+    }
+    bit_set& operator^=(const bit_set& other)
+    {
+        uint64_t* a = words();
+        const uint64_t* b = other.words();
+        for (int k = 0; k < size; ++k)
+            a[k] ^= b[k];
+        return *this;
+    }
+    friend bit_set operator|(bit_set a, const bit_set& b) { return a |= b; }
+    friend bit_set operator&(bit_set a, const bit_set& b) { return a &= b; }
+    friend bit_set operator-(bit_set a, const bit_set& b) { return a -= b; }
+    friend bit_set operator^(bit_set a, const bit_set& b) { return a ^= b; }
+    bool operator==(const bit_set& other) const
+    {
+        return size == other.size && std::equal(words(), words() + size, other.words());
+    }
+    bool operator!=(const bit_set& other) const { return !(*this == other); }
+
+    // f(i) for every element, in increasing order.
+    template <class F> void for_each(F f) const
+    {
+        const uint64_t* w = words();
+        for (int k = 0; k < size; ++k)
+            for (uint64_t bits = w[k]; bits; bits &= bits - 1)
+                f(k * 64 + __builtin_ctzll(bits));
+    }
+
+    std::set<int> to_set() const
+    {
+        std::set<int> result;
+        for_each([&result](int i) { result.insert(result.end(), i); });
+        return result;
+    }
+    // The elements of elements below width.
+    static bit_set of(int width, const std::set<int>& elements)
+    {
+        bit_set result(width);
+        for (int i : elements)
+            if (i >= 0 && i < width)
+                result.set(i);
+        return result;
+    }
+    size_t hash() const
+    {
+        size_t h = size;
+        const uint64_t* w = words();
+        for (int k = 0; k < size; ++k)
+            h = (h ^ w[k]) * 0x100000001B3u;
+        return h;
+    }
+
+private:
+    static const int inline_words = 4;
+    const uint64_t* words() const { return size > inline_words ? heap.data() : local; }
+    uint64_t* words() { return size > inline_words ? heap.data() : local; }
+
+    int size = 0;
+    uint64_t local[inline_words] = {0, 0, 0, 0};
+    std::vector<uint64_t> heap;
+};
+
+struct bit_set_hash {
+    size_t operator()(const bit_set& s) const { return s.hash(); }
+};
+
+// "{1,2,5}": the trace form of a set.
+inline String ensemble2S(const bit_set& ensemble)
+{
+    String text = "{";
+    ensemble.for_each([&text](int e) {
+        if (text.size() > 1)
+            text += ",";
+        text += std::to_string(e);
+    });
+    return text + "}";
+}
+
+#endif
