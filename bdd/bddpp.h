@@ -61,7 +61,10 @@ public:
     // -1 for the constant node.
     long get_var_id() const { return var_id; }
     // Ids of the variables read at and below this node, in increasing order.
-    const std::vector<long>& get_support() const { return *support; }
+    // Computed at the first request and kept: most intermediate nodes are
+    // never asked, and storing every one's would cost the cube of a chain's
+    // length.
+    const std::vector<long>& get_support() const { return support ? *support : compute_support(); }
     long get_local_id() const { return local_id; }
     long get_global_id() const { return global_id; }
     int get_mark() const { return mark; }
@@ -84,11 +87,14 @@ private:
     friend class bddpp_manager;
     friend class bdd;
 
+    const std::vector<long>& compute_support() const;
+
     bddpp_manager* manager;
     int64_t signature;
     long var_id;
-    // Shared with every node of the same support (bdd_support_pool).
-    const std::vector<long>* support;
+    // Shared with every node of the same support (bdd_support_pool); null
+    // until asked.
+    mutable const std::vector<long>* support;
     long local_id;
     long global_id;
     int mark;
@@ -256,6 +262,14 @@ public:
     void Map_suppress(bdd_node* node);
 
     // ---- Memory, statistics, walks
+    // Bytes held by the nodes of the unique table and their supports. Node
+    // creation past the limit ends the process with a message: the engine
+    // keeps every intermediate node until Bdd_gc and caches the support of
+    // each, so some valid texts would otherwise take all the machine's memory.
+    size_t Node_memory() const;
+    size_t Node_memory_limit() const { return node_memory_limit; }
+    void Set_node_memory_limit(size_t bytes) { node_memory_limit = bytes; }
+    static const size_t default_node_memory_limit = size_t(2) << 30;
     void Bdd_gc();
     // 2 plus the number of nodes created so far; collection does not lower it.
     int Bdd_total_size() const { return next_global_id; }
@@ -414,6 +428,7 @@ private:
 
     void grow_arrays();
     bdd_node* new_variable_node(long id);
+    [[noreturn]] void node_memory_exhausted() const;
     [[noreturn]] void and_or_internal_error(const char* header, int a, bdd_node* x, int b, bdd_node* y, int lr,
                                             bdd_node* r);
     std::pair<int, bdd_node*> cube_reduce_rec(int link, bdd_node* node, const int* values);
@@ -444,6 +459,8 @@ private:
     std::unique_ptr<bdd_unique_table> node_map;
     std::map<String, long> name_map;
     int gc_calls;
+    size_t node_bytes = 0;
+    size_t node_memory_limit = default_node_memory_limit;
     bdd_node* one_node;
     std::vector<String> unknown_names;
     std::unique_ptr<bdd_support_pool> supports;

@@ -12,6 +12,10 @@ using std::endl;
 
 // ---------------------------------------------------------------- bdd_node
 
+// Memory of a node in the unique table besides its shared support: the node
+// and its table entry.
+static const size_t node_footprint = sizeof(bdd_node) + 32;
+
 // Supports of nodes built without a manager.
 static bdd_support_pool& loose_supports()
 {
@@ -31,11 +35,38 @@ bdd_node::bdd_node(bddpp_manager* m, long gid, long vid, int r, int el, bdd_node
 {
     if (var_id < 0)
         return;
-    bdd_support_pool& pool = manager ? *manager->supports : loose_supports();
-    support = pool.of_node(var_id, t ? t->support : pool.empty(), e ? e->support : pool.empty());
+    support = nullptr;
     signature = bdd_node_signature(var_id, else_link, then_node, else_node);
-    if (manager)
+    if (manager) {
         manager->Map_integrate(this);
+        manager->node_bytes += node_footprint;
+    }
+}
+
+const std::vector<long>& bdd_node::compute_support() const
+{
+    // Post-order over the nodes below whose support is not known yet, without
+    // recursion: a diagram may be as deep as its manager has variables.
+    std::vector<const bdd_node*> stack{this};
+    while (!stack.empty()) {
+        const bdd_node* n = stack.back();
+        const bdd_node* t = n->then_node;
+        const bdd_node* e = n->else_node;
+        if (t && !t->support) {
+            stack.push_back(t);
+            continue;
+        }
+        if (e && !e->support) {
+            stack.push_back(e);
+            continue;
+        }
+        if (!n->support) {
+            bdd_support_pool& pool = n->manager ? *n->manager->supports : loose_supports();
+            n->support = pool.of_node(n->var_id, t ? t->support : pool.empty(), e ? e->support : pool.empty());
+        }
+        stack.pop_back();
+    }
+    return *support;
 }
 
 // The pool keeps freed nodes for reuse; the program runs on one thread.
@@ -81,6 +112,8 @@ bdd_node::~bdd_node()
 {
     if (var_id < 0)
         return;
+    if (manager)
+        manager->node_bytes -= node_footprint;
     if (then_node)
         then_node->refs--;
     if (else_node)
@@ -860,7 +893,22 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(long index, int a, int b, bdd_n
     next_global_id++;
     T->refs++;
     E->refs++;
+    if (Node_memory() > node_memory_limit)
+        node_memory_exhausted();
     return n;
+}
+
+size_t bddpp_manager::Node_memory() const
+{
+    return node_bytes + supports->bytes();
+}
+
+void bddpp_manager::node_memory_exhausted() const
+{
+    std::cerr << "FATAL ERROR: BDD memory exhausted (" << Map_size() << " nodes take more than "
+              << (node_memory_limit >> 20) << " MB)!" << endl
+              << "  --> break compilation processing ..." << endl;
+    exit(1);
 }
 
 void bddpp_manager::Map_integrate(bdd_node* node)

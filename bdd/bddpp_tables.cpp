@@ -117,7 +117,10 @@ const std::vector<long>* bdd_support_pool::of_node(long var_id, const std::vecto
     auto at = std::lower_bound(s.begin(), s.end(), var_id);
     if (at == s.end() || *at != var_id)
         s.insert(at, var_id);
-    const std::vector<long>* result = &*sets.insert(std::move(s)).first;
+    const auto inserted = sets.insert(std::move(s));
+    if (inserted.second)
+        stored_bytes += sizeof(std::vector<long>) + inserted.first->capacity() * sizeof(long) + 32;
+    const std::vector<long>* result = &*inserted.first;
     r = recent{var_id, st, se, result};
     return result;
 }

@@ -72,6 +72,8 @@ public:
     const std::vector<long>* empty() const { return &none; }
     const std::vector<long>* of_node(long var_id, const std::vector<long>* then_support,
                                      const std::vector<long>* else_support);
+    // Bytes held by the stored sets (they stay until the manager goes).
+    size_t bytes() const { return stored_bytes; }
 
 private:
     struct vector_hash {
@@ -86,6 +88,7 @@ private:
     std::vector<long> none;
     std::unordered_set<std::vector<long>, vector_hash> sets;
     std::vector<recent> cache;
+    size_t stored_bytes = 0;
 };
 
 // Lossy table of computed conjunctions, keyed by the operands' global ids and

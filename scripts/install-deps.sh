@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing kelm need, only when
 # one is missing. Without root it prints the command to run instead.
+# With the argument "fuzz" it adds clang and its libFuzzer runtime (make fuzz);
+# the sanitizer build of make test uses g++'s own sanitizers.
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,9 @@ packages=(
   xvfb xdotool x11-apps netpbm
   ghdl berkeley-abc
 )
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -35,8 +35,15 @@ scratch_dir::~scratch_dir()
     }
 }
 
+const char* kelm_program()
+{
+    const char* program = std::getenv("KELM_TEST_EXE");
+    return program && *program ? program : KELM_EXE;
+}
+
 run_result run_kelm(const std::string& dir, const std::vector<std::string>& args)
 {
+    const char* program = kelm_program();
     std::string out_path = dir + "/.kelm-stdout";
     std::string err_path = dir + "/.kelm-stderr";
     pid_t pid = fork();
@@ -53,11 +60,11 @@ run_result run_kelm(const std::string& dir, const std::vector<std::string>& args
         dup2(err, 2);
         unsetenv("DISPLAY");
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(KELM_EXE));
+        argv.push_back(const_cast<char*>(program));
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(KELM_EXE, argv.data());
+        execv(program, argv.data());
         _exit(127);
     }
     int status = 0;

@@ -27,6 +27,10 @@ private:
     std::string dir;
 };
 
+// The kelm program the tests start: $KELM_TEST_EXE when set (the sanitizer
+// pass points it at the instrumented build), else the one built beside them.
+const char* kelm_program();
+
 // Runs kelm with the arguments in folder dir, without a display; collects
 // standard output, standard error and the exit status.
 run_result run_kelm(const std::string& dir, const std::vector<std::string>& args);
