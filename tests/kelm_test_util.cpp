@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,7 +42,7 @@ const char* kelm_program()
     return program && *program ? program : KELM_EXE;
 }
 
-run_result run_kelm(const std::string& dir, const std::vector<std::string>& args)
+run_result run_kelm(const std::string& dir, const std::vector<std::string>& args, int cpu_seconds)
 {
     const char* program = kelm_program();
     std::string out_path = dir + "/.kelm-stdout";
@@ -59,6 +60,12 @@ run_result run_kelm(const std::string& dir, const std::vector<std::string>& args
         dup2(out, 1);
         dup2(err, 2);
         unsetenv("DISPLAY");
+        if (cpu_seconds > 0) {
+            struct rlimit cpu;
+            cpu.rlim_cur = static_cast<rlim_t>(cpu_seconds);
+            cpu.rlim_max = static_cast<rlim_t>(cpu_seconds + 5);
+            setrlimit(RLIMIT_CPU, &cpu);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program));
         for (const std::string& a : args)
@@ -68,9 +75,13 @@ run_result run_kelm(const std::string& dir, const std::vector<std::string>& args
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage;
+    std::memset(&usage, 0, sizeof usage);
+    wait4(pid, &status, 0, &usage);
     run_result result;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    result.peak_rss_kb = usage.ru_maxrss;
     result.out = read_file(out_path);
     result.err = read_file(err_path);
     unlink(out_path.c_str());

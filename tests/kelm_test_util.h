@@ -8,7 +8,11 @@
 namespace kelm_test {
 
 struct run_result {
+    // Exit status, or 128 + the signal that ended the process.
     int status = -1;
+    // The signal that ended the process, 0 when it exited.
+    int signal = 0;
+    long peak_rss_kb = 0;
     std::string out;
     std::string err;
 };
@@ -33,7 +37,8 @@ const char* kelm_program();
 
 // Runs kelm with the arguments in folder dir, without a display; collects
 // standard output, standard error and the exit status.
-run_result run_kelm(const std::string& dir, const std::vector<std::string>& args);
+// With cpu_seconds > 0, SIGXCPU stops it after that much processor time.
+run_result run_kelm(const std::string& dir, const std::vector<std::string>& args, int cpu_seconds = 0);
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& content);
