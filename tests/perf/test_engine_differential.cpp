@@ -4,6 +4,7 @@
 // level, in both modes, with and without -explain -intern; every file written
 // and both standard streams must be the same byte for byte (CPU time and the
 // memory addresses of the equation dumps masked: they change from run to run).
+#include "compil/equational_reference.h"
 #include "kelm_test_util.h"
 
 #include <gtest/gtest.h>
@@ -67,5 +68,26 @@ TEST(EngineDifferential, EveryChartEveryTargetEveryLevelBothModes)
                     ASSERT_NE(literal.find("chart.log"), std::string::npos) << chart;
                     EXPECT_EQ(literal, fast) << chart << " " << options;
                 }
+    }
+}
+
+// Random small charts (guarded transitions, events, assertions, both action
+// kinds) through the reachable mode of both engines: the fast stability search
+// and the folded exploration must find the same situations, evolutions,
+// conflicts and cycles as the literal ones. KELM_DIFFERENTIAL_CHARTS sets how
+// many (40 by default).
+TEST(EngineDifferential, RandomChartsReachableMode)
+{
+    const char* wanted = std::getenv("KELM_DIFFERENTIAL_CHARTS");
+    const unsigned count = wanted && *wanted ? static_cast<unsigned>(std::atoi(wanted)) : 40u;
+    scratch_dir literal_dir, fast_dir;
+    for (unsigned seed = 1; seed <= count; ++seed) {
+        const std::string text = eq_reference::random_chart(seed);
+        for (const char* options : {"-sc -c -intern", "-sc -c -intern -explain -O2"}) {
+            const std::string literal = run_and_collect(KELM_LITERAL_EXE, literal_dir, text, options);
+            const std::string fast = run_and_collect(KELM_EXE, fast_dir, text, options);
+            ASSERT_NE(literal.find("chart.log"), std::string::npos) << seed;
+            EXPECT_EQ(literal, fast) << "seed " << seed << " " << options;
+        }
     }
 }

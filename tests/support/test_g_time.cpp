@@ -14,9 +14,10 @@ TEST(GChrono, MeasuresUserCpuTime)
     EXPECT_EQ(chrono.CumulGet(), 0);
     EXPECT_EQ(g_chrono::resolution(), 1000);
     chrono.Go();
-    // Burn 120 ms of processor time, however busy the machine is.
+    // Burn 300 ms of processor time, however busy the machine is (the kernel
+    // splits it between user and system time by sampling).
     volatile unsigned long sink = 0;
-    std::clock_t until = std::clock() + 120 * CLOCKS_PER_SEC / 1000;
+    std::clock_t until = std::clock() + 300 * CLOCKS_PER_SEC / 1000;
     while (std::clock() < until)
         for (int i = 0; i < 10000; ++i)
             sink = sink + static_cast<unsigned long>(i);
