@@ -81,11 +81,11 @@ void expect_memory_below(const limited_result& r, long megabytes, const std::str
 } // namespace
 
 // 10^4 steps in one sequence: read, given its BDD form (40004 variables),
-// checked and found free of interpreted parallelism in about a second. The
-// reachable-situation search that follows costs about 100 s of processor time
-// per situation at this size with the literal engine (quadratic set algebra
-// per situation), in constant memory; the processor-time limit stops it, so
-// the test accepts either a finished run or one stopped while compiling.
+// checked and found free of interpreted parallelism in a few seconds. The
+// reachable-situation search that follows finds about 15 situations a second
+// of processor time at this size (10^4 to find), in about 150 MB; the
+// processor-time limit stops it, so the test accepts either a finished run or
+// one stopped while compiling.
 TEST(RobustnessPathological, TenThousandStepsInOneSequence)
 {
     scratch_dir dir;
