@@ -13,7 +13,8 @@ using std::endl;
 
 tpe_tables_pfi::tpe_tables_pfi(tpen_BDD_fichier& chart)
     : chart(chart), nb_etapes(chart.nbr_etapes()), nb_transitions(chart.nbr_transitions()),
-      nb_variables(chart.nombre_variables()), toutes_transitions(nb_transitions), toutes_etapes(nb_etapes)
+      nb_variables(chart.nombre_variables()), gardees(nb_transitions), toutes_transitions(nb_transitions),
+      toutes_etapes(nb_etapes)
 {
     bddpp_manager* m = chart.man();
     auto etapes_de = [this](const std::set<int>& steps) {
@@ -39,6 +40,8 @@ tpe_tables_pfi::tpe_tables_pfi(tpen_BDD_fichier& chart)
                 coherent = false;
         rivaux.push_back(bit_set::of(nb_transitions, rivals));
         gardee.push_back(chart.transition_gardee(t) ? 1 : 0);
+        if (gardee.back())
+            gardees.set(t);
         bit_set fe_aval(nb_variables);
         post.back().for_each([&](int s) { fe_aval.set(fe[s]); });
         fe_post.push_back(fe_aval);
@@ -49,6 +52,20 @@ tpe_tables_pfi::tpe_tables_pfi(tpen_BDD_fichier& chart)
         for (int v : {re[s], fe[s], x[s]})
             if (v < 0 || v >= nb_variables)
                 coherent = false;
+    aval_de.assign(nb_etapes, bit_set(nb_transitions));
+    for (int t = 0; t < nb_transitions; ++t)
+        pre[t].for_each([&](int s) { aval_de[s].set(t); });
+    // Each step has its own RE and FE variables; a chart where two share one
+    // stays with the literal search.
+    etape_par_re.assign(nb_variables, -1);
+    etape_par_fe.assign(nb_variables, -1);
+    for (int s = 0; coherent && s < nb_etapes; ++s) {
+        for (auto p : {std::make_pair(&etape_par_re, re[s]), std::make_pair(&etape_par_fe, fe[s])}) {
+            if ((*p.first)[p.second] >= 0)
+                coherent = false;
+            (*p.first)[p.second] = s;
+        }
+    }
 
     interne_par_id.assign(nb_variables, 0);
     for (int v : chart.ens_var_internes()) {
@@ -137,15 +154,19 @@ namespace {
 class valuation_rapide {
 public:
     explicit valuation_rapide(tpe_tables_pfi& tables)
-        : tables(&tables), connus(tables.nb_variables), vrais(tables.nb_variables),
-          contraintes(tables.chart.man()->Bdd_one()), assertion(tables.chart.bdd_assertion_generale())
+        : tables(&tables), connus(tables.nb_variables), vrais(tables.nb_variables), a_un(tables.nb_transitions),
+          a_zero(tables.nb_transitions), contraintes(tables.chart.man()->Bdd_one()),
+          assertion(tables.chart.bdd_assertion_generale())
     {
-        for (int t = 0; t < tables.nb_transitions; ++t)
+        for (int t = 0; t < tables.nb_transitions; ++t) {
             receptivites.push_back(tables.chart.bdd_receptivite_transition(t));
+            classe(t);
+        }
     }
     valuation_rapide(const valuation_rapide& other)
         : tables(other.tables), connus(other.tables->nb_variables), vrais(other.tables->nb_variables),
-          receptivites(other.receptivites), contraintes(other.contraintes), assertion(other.assertion)
+          a_un(other.a_un), a_zero(other.a_zero), receptivites(other.receptivites), contraintes(other.contraintes),
+          assertion(other.assertion)
     {
     }
     valuation_rapide& operator=(const valuation_rapide& other)
@@ -153,6 +174,8 @@ public:
         tables = other.tables;
         connus = bit_set(tables->nb_variables);
         vrais = bit_set(tables->nb_variables);
+        a_un = other.a_un;
+        a_zero = other.a_zero;
         receptivites = other.receptivites;
         contraintes = other.contraintes;
         assertion = other.assertion;
@@ -164,6 +187,8 @@ public:
         tables = other.tables;
         connus = bit_set(tables->nb_variables);
         vrais = bit_set(tables->nb_variables);
+        a_un = std::move(other.a_un);
+        a_zero = std::move(other.a_zero);
         receptivites = std::move(other.receptivites);
         contraintes = std::move(other.contraintes);
         assertion = std::move(other.assertion);
@@ -180,8 +205,10 @@ public:
             vrais.reset(v);
         bddpp_manager* m = tables->chart.man();
         for (int t : tables->lecteurs[v])
-            if (m->Variable_awaited(receptivites[t], v))
+            if (m->Variable_awaited(receptivites[t], v)) {
                 receptivites[t] = evalue(receptivites[t]);
+                classe(t);
+            }
         if (m->Variable_awaited(assertion, v))
             assertion = evalue(assertion);
     }
@@ -191,22 +218,25 @@ public:
     void contraint_contexte(const bdd& C)
     {
         bddpp_manager* m = tables->chart.man();
-        tables->lecteurs_de(C).for_each([&](int t) { receptivites[t] = tables->restreint(receptivites[t], C); });
+        tables->lecteurs_de(C).for_each([&](int t) {
+            receptivites[t] = tables->restreint(receptivites[t], C);
+            classe(t);
+        });
         contraintes = m->Bdd_and(contraintes, C);
         assertion = tables->restreint(assertion, C);
         if (m->Bdd_is_cube(assertion)) {
             const bdd A = assertion;
-            tables->lecteurs_de(A).for_each([&](int t) { receptivites[t] = tables->restreint(receptivites[t], A); });
+            tables->lecteurs_de(A).for_each([&](int t) {
+                receptivites[t] = tables->restreint(receptivites[t], A);
+                classe(t);
+            });
         }
     }
 
-    int cond(int t) const
-    {
-        const bdd& r = receptivites[t];
-        if (r.node() != tables->chart.man()->Bdd_node_one())
-            return 2;
-        return r.link_type() == 1 ? 0 : 1;
-    }
+    int cond(int t) const { return a_un.test(t) ? 0 : a_zero.test(t) ? 1 : 2; }
+    // The transitions whose receptivity is now 1, now 0.
+    const bit_set& receptives() const { return a_un; }
+    const bit_set& non_receptives() const { return a_zero; }
 
     const bdd& residuelle(int t) const { return receptivites[t]; }
     const bdd& contraintes_evol() const { return contraintes; }
@@ -234,6 +264,15 @@ public:
     }
 
 private:
+    void classe(int t)
+    {
+        const bdd& r = receptivites[t];
+        a_un.reset(t);
+        a_zero.reset(t);
+        if (r.node() == tables->chart.man()->Bdd_node_one())
+            (r.link_type() == 1 ? a_un : a_zero).set(t);
+    }
+
     // f with every known variable substituted, as Bdd_eval on the values.
     bdd evalue(const bdd& f) const
     {
@@ -253,6 +292,8 @@ private:
     tpe_tables_pfi* tables;
     bit_set connus;
     bit_set vrais;
+    bit_set a_un;
+    bit_set a_zero;
     std::vector<bdd> receptivites;
     bdd contraintes;
     bdd assertion;
@@ -272,26 +313,35 @@ void pec_cond(valuation_rapide& V, const bit_set& variables, bool value)
 // ---------------------------------------------------------------- sets
 
 struct ensembles {
-    explicit ensembles(tpe_tables_pfi& tables) : tb(tables) {}
+    // X0 is the situation the search starts from, fixed for its whole run.
+    ensembles(tpe_tables_pfi& tables, const bit_set& X0) : tb(tables), gardees_hors_X0(tables.nb_transitions)
+    {
+        tb.gardees.for_each([&](int t) {
+            if (!tb.pre[t].inclus_dans(X0))
+                gardees_hors_X0.set(t);
+        });
+    }
 
-    bit_set etapes_par(const std::vector<int>& variable, const bit_set& V) const
+    bit_set etapes_par(const std::vector<int>& etape_par_variable, const bit_set& V) const
     {
         bit_set result(tb.nb_etapes);
-        for (int s = 0; s < tb.nb_etapes; ++s)
-            if (V.test(variable[s]))
-                result.set(s);
+        V.for_each([&](int v) {
+            if (etape_par_variable[v] >= 0)
+                result.set(etape_par_variable[v]);
+        });
         return result;
     }
-    bit_set by_RE(const bit_set& V) const { return etapes_par(tb.re, V); }
-    bit_set by_FE(const bit_set& V) const { return etapes_par(tb.fe, V); }
+    bit_set by_RE(const bit_set& V) const { return etapes_par(tb.etape_par_re, V); }
+    bit_set by_FE(const bit_set& V) const { return etapes_par(tb.etape_par_fe, V); }
 
     bit_set Tsf(const bit_set& X0, const bit_set& X, const valuation_rapide& V) const
     {
         const bit_set X0_et_X = X0 & X;
         bit_set result(tb.nb_transitions);
-        for (int t = 0; t < tb.nb_transitions; ++t)
-            if (V.cond(t) == 0 && tb.pre[t].inclus_dans(tb.gardee[t] ? X0_et_X : X))
+        V.receptives().for_each([&](int t) {
+            if (tb.pre[t].inclus_dans(tb.gardee[t] ? X0_et_X : X))
                 result.set(t);
+        });
         return result;
     }
 
@@ -299,11 +349,8 @@ struct ensembles {
     {
         // Steps that would have to become active first and certainly do not.
         const bit_set sans_activation = by_RE(Eca) - X0;
-        bit_set result(tb.nb_transitions);
-        for (int t = 0; t < tb.nb_transitions; ++t)
-            if (V.cond(t) == 1 || (tb.gardee[t] && !tb.pre[t].inclus_dans(X0)) ||
-                tb.pre[t].rencontre(sans_activation))
-                result.set(t);
+        bit_set result = V.non_receptives() | gardees_hors_X0;
+        sans_activation.for_each([&](int s) { result |= tb.aval_de[s]; });
         return result;
     }
 
@@ -311,9 +358,10 @@ struct ensembles {
     {
         const bit_set Xp = X0 | by_RE(Ecp);
         bit_set result(tb.nb_transitions);
-        for (int t = 0; t < tb.nb_transitions; ++t)
-            if (V.cond(t) == 0 && tb.pre[t].inclus_dans(tb.gardee[t] ? X0 : Xp))
+        V.receptives().for_each([&](int t) {
+            if (tb.pre[t].inclus_dans(tb.gardee[t] ? X0 : Xp))
                 result.set(t);
+        });
         return result;
     }
 
@@ -389,10 +437,11 @@ struct ensembles {
         bddpp_manager* m = tb.chart.man();
         auto non_constante = [m](const bdd& b) { return b.node() != m->Bdd_node_one(); };
         // The last transition with a non-constant input part wins: search
-        // from the last one down.
+        // from the last one down. A constant receptivity has a constant input
+        // part.
         const bit_set Xp = X0 | by_RE(Ecp);
         for (int t = tb.nb_transitions - 1; t >= 0; --t) {
-            if (!tb.pre[t].inclus_dans(tb.gardee[t] ? X0 : Xp))
+            if (V.cond(t) != 2 || !tb.pre[t].inclus_dans(tb.gardee[t] ? X0 : Xp))
                 continue;
             const bdd b = tb.entrees(V.residuelle(t));
             if (non_constante(b))
@@ -401,7 +450,7 @@ struct ensembles {
         // Nothing enabled depends on the inputs: any transition still undecided may.
         const bit_set decidees = Tcnf | Tcf;
         for (int t = tb.nb_transitions - 1; t >= 0; --t) {
-            if (decidees.test(t))
+            if (V.cond(t) != 2 || decidees.test(t))
                 continue;
             const bdd b = tb.entrees(V.residuelle(t));
             if (non_constante(b))
@@ -419,6 +468,7 @@ struct ensembles {
     }
 
     tpe_tables_pfi& tb;
+    bit_set gardees_hors_X0;
 };
 
 // ---------------------------------------------------------------- trace
@@ -510,7 +560,7 @@ int PFI_symbolique_rapide(tpe_tables_pfi& tables, const bit_set& X0, const bit_s
 {
     tpen_BDD_fichier& chart = tables.chart;
     bddpp_manager* m = chart.man();
-    const ensembles E(tables);
+    const ensembles E(tables, X0);
     trace_rapide tr(chart, explain, trace);
     std::ostream& out = tr.flux();
 

@@ -50,6 +50,12 @@ public:
     // FE variables of the steps downstream of each transition.
     std::vector<bit_set> fe_post;
     std::vector<char> gardee;
+    bit_set gardees;
+    // Per step, the transitions it is upstream of.
+    std::vector<bit_set> aval_de;
+    // Per variable, the step whose RE (FE) variable it is, -1 for none.
+    std::vector<int> etape_par_re;
+    std::vector<int> etape_par_fe;
     std::vector<int> re;
     std::vector<int> fe;
     std::vector<int> x;
