@@ -3,7 +3,8 @@
 # target, each optimisation level, both modes, and prints one table row per
 # run: chart, mode, level, situations, variables, seconds and peak memory of
 # each engine, and their ratio. The literal runs stop after LITERAL_LIMIT
-# seconds ("-" in the table).
+# seconds, the fast ones after FAST_LIMIT ("> N" in the table); "refused"
+# where kelm ended with a failure.
 #   run_bench.sh BUILD_DIR [chart specs...]   (a spec: "parallel 3 4", ...)
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
@@ -18,15 +19,20 @@ targets="-sc -tev -lustre -esterel -blif -vm -vhdl -c -ino -doc"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# seconds and peak KiB of one run, or "-" when it ran out of time
+# seconds and peak KiB of one run; "- timeout" when it ran out of time,
+# "- refused" when kelm ended with a failure (an equational compilation that
+# refuses a chart's loops, for example)
 measure() {
-  local exe=$1 seconds=$2 chart=$3
+  local exe=$1 seconds=$2 chart=$3 status=0
   shift 3
-  if (cd "$work" && DISPLAY= /usr/bin/time -f "%e %M" -o time.txt timeout "$seconds" "$exe" "$chart" "$@" \
-        > out.txt 2> err.txt); then
+  (cd "$work" && DISPLAY= /usr/bin/time -f "%e %M" -o time.txt timeout "$seconds" "$exe" "$chart" "$@" \
+      > out.txt 2> err.txt) || status=$?
+  if [ $status -eq 0 ]; then
     cat "$work/time.txt"
+  elif [ $status -eq 124 ]; then
+    echo "- timeout"
   else
-    echo "- -"
+    echo "- refused"
   fi
 }
 
@@ -45,8 +51,16 @@ for spec in "${specs[@]}"; do
       read -r ls lk < <(measure "$build/driver/kelm_literal" "$limit" "$name.gt" $targets $flag $level)
       ratio="-"
       [ "$ls" != "-" ] && [ "$fs" != "-" ] && ratio=$(awk -v l="$ls" -v f="$fs" 'BEGIN { printf "%.1f", l / (f > 0.005 ? f : 0.005) }')
-      [ "$ls" = "-" ] && ls="> $limit"
-      mib="-"; [ "$fk" != "-" ] && mib=$(awk -v k="$fk" 'BEGIN { printf "%.0f", k / 1024 }')
+      mib="-"
+      case "$fk" in
+        timeout) fs="> $fast_limit" ;;
+        refused) fs="refused" ;;
+        *) mib=$(awk -v k="$fk" 'BEGIN { printf "%.0f", k / 1024 }') ;;
+      esac
+      case "$lk" in
+        timeout) ls="> $limit" ;;
+        refused) ls="refused" ;;
+      esac
       printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n" "$spec" "$mode" "$level" "${situations:--}" \
         "$((steps + inputs))" "$fs" "$mib" "$ls" "$ratio"
     done
