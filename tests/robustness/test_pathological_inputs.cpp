@@ -71,7 +71,7 @@ size_t count(const std::string& text, const std::string& part)
     return n;
 }
 
-void expect_memory_below(const limited_result& r, long megabytes, const std::string& label)
+void expect_memory_below(const run_result& r, long megabytes, const std::string& label)
 {
     if (kelm_is_instrumented())
         return;
@@ -90,7 +90,7 @@ TEST(RobustnessPathological, TenThousandStepsInOneSequence)
 {
     scratch_dir dir;
     write_file(dir.file("seq.gt"), long_sequence(10000));
-    const limited_result r = run_kelm_limited(dir.path(), {"seq"}, 10);
+    const run_result r = run_kelm(dir.path(), {"seq"}, 10);
     EXPECT_TRUE(r.status == 0 || r.signal == SIGXCPU) << r.status << " " << r.signal << "\n" << r.err;
     EXPECT_EQ(r.err.rfind("RECHERCHE PAR ETAT ACCESSIBLES demande\n", 0), 0u) << r.err.substr(0, 500);
     EXPECT_EQ(r.err.find("ERROR"), std::string::npos);
@@ -107,7 +107,7 @@ TEST(RobustnessPathological, ReceptivityOfAHundredThousandCharacters)
     ASSERT_GE(receptivity.size(), 100000u);
     scratch_dir dir;
     write_file(dir.file("r.gt"), two_step_chart(receptivity));
-    const limited_result r = run_kelm_limited(dir.path(), {"r"}, 20);
+    const run_result r = run_kelm(dir.path(), {"r"}, 20);
     EXPECT_EQ(r.status, 0) << r.err.substr(0, 500);
     EXPECT_EQ(r.err.find("ERROR"), std::string::npos);
     EXPECT_TRUE(read_file(dir.file("r.log")).find("  0 0 \"" + receptivity + "\"   PRE={0}  POST={1}\n") !=
@@ -128,7 +128,7 @@ TEST(RobustnessPathological, DeepNestingExhaustsTheExpressionStack)
     for (const std::string& text : texts) {
         scratch_dir dir;
         write_file(dir.file("n.gt"), two_step_chart(text));
-        const limited_result r = run_kelm_limited(dir.path(), {"n", "-sc"}, 20);
+        const run_result r = run_kelm(dir.path(), {"n", "-sc"}, 20);
         EXPECT_EQ(r.status, 1) << text.substr(0, 20);
         EXPECT_TRUE(r.err == "memory exhausted\nPARSING ERROR about expression: \"" + text +
                                  "\"\nERROR: the receptivity :\"" + text +
@@ -187,7 +187,7 @@ TEST(RobustnessPathological, PolylineOfAMillionPoints)
 {
     scratch_dir dir;
     write_file(dir.file("p.gt"), two_step_chart("a", long_polyline_link(1000000)));
-    const limited_result r = run_kelm_limited(dir.path(), {"p"}, 60);
+    const run_result r = run_kelm(dir.path(), {"p"}, 60);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("ERROR"), std::string::npos);
     const std::string log = read_file(dir.file("p.log"));
