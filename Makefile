@@ -31,7 +31,7 @@ sanitize: build
 # make bench: the engine micro-benchmarks against BuDDy, then the table of
 # the scaling charts (fast and literal engines).
 bench: deps
-	@bash scripts/install-bench-deps.sh
+	@bash scripts/install-deps.sh bench
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DKELM_BENCH=ON
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	$(BUILD)-bench/bench/kelm_bdd_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

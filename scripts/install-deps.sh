@@ -2,7 +2,10 @@
 # Installs the Debian packages that building and testing kelm need, only when
 # one is missing. Without root it prints the command to run instead.
 # With the argument "fuzz" it adds clang and its libFuzzer runtime (make fuzz);
-# the sanitizer build of make test uses g++'s own sanitizers.
+# the sanitizer build of make test uses g++'s own sanitizers. With "bench" it
+# adds Google Benchmark, the BuDDy library used only as a black box for
+# comparison, GNU time for the peak memory and Python for the chart generator
+# (make bench).
 set -euo pipefail
 
 packages=(
@@ -13,9 +16,10 @@ packages=(
   xvfb xdotool x11-apps netpbm
   ghdl berkeley-abc
 )
-if [ "${1:-}" = fuzz ]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
+case "${1:-}" in
+  fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  bench) packages+=(libbenchmark-dev libbdd-dev time python3) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
