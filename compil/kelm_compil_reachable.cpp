@@ -59,40 +59,12 @@ void write_situation(std::ostream& out, const std::set<int>& situation)
 
 } // namespace
 
-static bdd translation_literal(bddpp_manager* from, const bdd& f, bddpp_manager* to)
-{
-    if (is_empty(f))
-        return bdd();
-    if (from->Bdd_is_zero_tautologic(f))
-        return to->Bdd_zero();
-    if (from->Bdd_is_one_tautologic(f))
-        return to->Bdd_one();
-    const String name = from->Name_var_by_bdd(f);
-    if (to->Id_var_by_name(name) < 0) {
-        std::cerr << "variable " << name << "not found in new space" << endl;
-        return bdd();
-    }
-    const bdd g = to->Bdd_var_by_name(name);
-    const bdd H = from->Bdd_then(f);
-    const bdd L = from->Bdd_else(f);
-    // (g and H') or (not g and L'), in this order: node numbering is output.
-    const bdd then_part = translation_literal(from, H, to);
-    if (is_empty(then_part))
-        return bdd();
-    const bdd high = to->Bdd_and(g, then_part);
-    const bdd not_g = to->Bdd_not(g);
-    const bdd else_part = translation_literal(from, L, to);
-    if (is_empty(else_part))
-        return bdd();
-    const bdd low = to->Bdd_and(not_g, else_part);
-    return to->Bdd_or(high, low);
-}
-
-// The same recursion, translating each sub-function once: repeating it would
-// only find the nodes made the first time, as no collection runs meanwhile.
-// Failures are not remembered, so that each path still reports its variable.
+// The translation of f, variable by variable by name. With done, each
+// sub-function is translated once: repeating it would only find the nodes
+// made the first time, as no collection runs meanwhile. Failures are not
+// remembered, so that each path still reports its variable.
 static bdd translation_memo(bddpp_manager* from, const bdd& f, bddpp_manager* to,
-                            std::unordered_map<uint64_t, bdd>& done)
+                            std::unordered_map<uint64_t, bdd>* done)
 {
     if (is_empty(f))
         return bdd();
@@ -101,9 +73,11 @@ static bdd translation_memo(bddpp_manager* from, const bdd& f, bddpp_manager* to
     if (from->Bdd_is_one_tautologic(f))
         return to->Bdd_one();
     const uint64_t key = static_cast<uint64_t>(f.global_id()) << 1 | (f.link_type() == -1 ? 1u : 0u);
-    auto known = done.find(key);
-    if (known != done.end())
-        return known->second;
+    if (done) {
+        auto known = done->find(key);
+        if (known != done->end())
+            return known->second;
+    }
     const String name = from->Name_var_by_bdd(f);
     if (to->Id_var_by_name(name) < 0) {
         std::cerr << "variable " << name << "not found in new space" << endl;
@@ -123,16 +97,17 @@ static bdd translation_memo(bddpp_manager* from, const bdd& f, bddpp_manager* to
         return bdd();
     const bdd low = to->Bdd_and(not_g, else_part);
     const bdd r = to->Bdd_or(high, low);
-    done.emplace(key, r);
+    if (done)
+        done->emplace(key, r);
     return r;
 }
 
 bdd bdd_translation_by_String(bddpp_manager* from, const bdd& f, bddpp_manager* to)
 {
     if (Bdd_current_engine() == bdd_engine::literal)
-        return translation_literal(from, f, to);
+        return translation_memo(from, f, to, nullptr);
     std::unordered_map<uint64_t, bdd> done;
-    return translation_memo(from, f, to, done);
+    return translation_memo(from, f, to, &done);
 }
 
 String chaine_ens_num_grafcet_trans(const tpen_BDD_fichier& chart, const std::set<int>& T)
@@ -323,7 +298,7 @@ public:
     {
     }
 
-    bdd translate(const bdd& f) { return translation_memo(chart.man(), f, fba.get_manager(), done); }
+    bdd translate(const bdd& f) { return translation_memo(chart.man(), f, fba.get_manager(), &done); }
 
     // normalise_transition_FBA's conditions, with its messages.
     void evolution(const bit_set& Z, const evolution_rapide& e, std::vector<bdd>& actions, bdd& cond)
