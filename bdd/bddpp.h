@@ -114,12 +114,37 @@ int64_t bdd_node_signature(long var_id, int else_link, const bdd_node* then_node
 // Handle on a function of one manager; copying counts a reference.
 class bdd {
 public:
-    bdd();
-    explicit bdd(bddpp_manager* manager);
-    bdd(bddpp_manager* manager, int link, bdd_node* node);
-    bdd(const bdd& other);
-    bdd& operator=(const bdd& other);
-    ~bdd();
+    bdd() : manager(nullptr), link(0), node_ptr(nullptr) {}
+    explicit bdd(bddpp_manager* manager) : manager(manager), link(0), node_ptr(nullptr) {}
+    bdd(bddpp_manager* manager, int link, bdd_node* node) : manager(manager), link(link), node_ptr(node)
+    {
+        if (node_ptr)
+            node_ptr->refs++;
+    }
+    // Inline: handles are copied and dropped more than anything else.
+    bdd(const bdd& other) : manager(other.manager), link(other.link), node_ptr(other.node_ptr)
+    {
+        if (node_ptr)
+            node_ptr->refs++;
+    }
+    bdd& operator=(const bdd& other)
+    {
+        manager = other.manager;
+        link = other.link;
+        if (other.node_ptr != node_ptr) {
+            if (node_ptr)
+                node_ptr->refs--;
+            node_ptr = other.node_ptr;
+            if (node_ptr)
+                node_ptr->refs++;
+        }
+        return *this;
+    }
+    ~bdd()
+    {
+        if (node_ptr)
+            node_ptr->refs--;
+    }
 
     bddpp_manager* manager_ref() const { return manager; }
     int link_type() const { return link; }

@@ -184,42 +184,6 @@ int64_t bdd_node_signature(long var_id, int else_link, const bdd_node* then_node
 
 // ---------------------------------------------------------------- bdd
 
-bdd::bdd() : manager(nullptr), link(0), node_ptr(nullptr) {}
-
-bdd::bdd(bddpp_manager* m) : manager(m), link(0), node_ptr(nullptr) {}
-
-bdd::bdd(bddpp_manager* m, int l, bdd_node* n) : manager(m), link(l), node_ptr(n)
-{
-    if (node_ptr)
-        node_ptr->refs++;
-}
-
-bdd::bdd(const bdd& o) : manager(o.manager), link(o.link), node_ptr(o.node_ptr)
-{
-    if (node_ptr)
-        node_ptr->refs++;
-}
-
-bdd& bdd::operator=(const bdd& o)
-{
-    manager = o.manager;
-    link = o.link;
-    if (o.node_ptr != node_ptr) {
-        if (node_ptr)
-            node_ptr->refs--;
-        node_ptr = o.node_ptr;
-        if (node_ptr)
-            node_ptr->refs++;
-    }
-    return *this;
-}
-
-bdd::~bdd()
-{
-    if (node_ptr)
-        node_ptr->refs--;
-}
-
 long bdd::global_id() const
 {
     return node_ptr ? node_ptr->global_id : -1;

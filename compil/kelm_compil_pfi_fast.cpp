@@ -52,9 +52,18 @@ tpe_tables_pfi::tpe_tables_pfi(tpen_BDD_fichier& chart)
         for (int v : {re[s], fe[s], x[s]})
             if (v < 0 || v >= nb_variables)
                 coherent = false;
+    variables_re = bit_set(nb_variables);
+    variables_fe = bit_set(nb_variables);
+    for (int s = 0; coherent && s < nb_etapes; ++s) {
+        variables_re.set(re[s]);
+        variables_fe.set(fe[s]);
+    }
     aval_de.assign(nb_etapes, bit_set(nb_transitions));
-    for (int t = 0; t < nb_transitions; ++t)
+    amont_de.assign(nb_etapes, bit_set(nb_transitions));
+    for (int t = 0; t < nb_transitions; ++t) {
         pre[t].for_each([&](int s) { aval_de[s].set(t); });
+        post[t].for_each([&](int s) { amont_de[s].set(t); });
+    }
     // Each step has its own RE and FE variables; a chart where two share one
     // stays with the literal search.
     etape_par_re.assign(nb_variables, -1);
@@ -121,15 +130,45 @@ bdd tpe_tables_pfi::condition_action(int s, int k)
     return condition;
 }
 
+size_t tpe_tables_pfi::position(const bdd& f, const bdd& c, size_t masque)
+{
+    uint64_t h = reinterpret_cast<uintptr_t>(f.node()) * 0x9E3779B97F4A7C15u;
+    h ^= (reinterpret_cast<uintptr_t>(c.node()) + static_cast<uint64_t>(f.link_type() * 2 + c.link_type() + 3))
+         * 0xC2B2AE3D27D4EB4Fu;
+    return static_cast<size_t>(h ^ h >> 29) & masque;
+}
+
+void tpe_tables_pfi::agrandit_restrictions()
+{
+    std::vector<restriction> anciennes(restrictions.size() * 2);
+    anciennes.swap(restrictions);
+    const size_t masque = restrictions.size() - 1;
+    for (restriction& e : anciennes) {
+        if (!e.f.node())
+            continue;
+        size_t k = position(e.f, e.c, masque);
+        while (restrictions[k].f.node())
+            k = (k + 1) & masque;
+        restrictions[k] = std::move(e);
+    }
+}
+
 bdd tpe_tables_pfi::restreint(const bdd& f, const bdd& c)
 {
-    const auto cle = std::make_pair(std::make_pair(static_cast<const void*>(f.node()), f.link_type()),
-                                    std::make_pair(static_cast<const void*>(c.node()), c.link_type()));
-    auto found = cache_restrictions.find(cle);
-    if (found != cache_restrictions.end())
-        return found->second.second;
+    const size_t masque = restrictions.size() - 1;
+    size_t k = position(f, c, masque);
+    for (;; k = (k + 1) & masque) {
+        const restriction& e = restrictions[k];
+        if (!e.f.node())
+            break;
+        if (e.f.node() == f.node() && e.f.link_type() == f.link_type() && e.c.node() == c.node() &&
+            e.c.link_type() == c.link_type())
+            return e.r;
+    }
     const bdd r = chart.man()->Bdd_reduce(f, c);
-    cache_restrictions.emplace(cle, std::make_pair(std::make_pair(f, c), r));
+    restrictions[k] = {f, c, r};
+    if (++restrictions_pleines * 2 > restrictions.size())
+        agrandit_restrictions();
     return r;
 }
 
@@ -214,26 +253,23 @@ public:
     }
 
     // A receptivity that reads no variable of C is left as it is by
-    // Bdd_reduce: only those that may read one are restricted.
+    // Bdd_reduce, and so is a constant one: only the undecided ones that may
+    // read a variable of C are restricted.
     void contraint_contexte(const bdd& C)
     {
         bddpp_manager* m = tables->chart.man();
-        tables->lecteurs_de(C).for_each([&](int t) {
-            receptivites[t] = tables->restreint(receptivites[t], C);
-            classe(t);
-        });
+        restreint_indecises(tables->lecteurs_de(C), C);
         contraintes = m->Bdd_and(contraintes, C);
         assertion = tables->restreint(assertion, C);
         if (m->Bdd_is_cube(assertion)) {
             const bdd A = assertion;
-            tables->lecteurs_de(A).for_each([&](int t) {
-                receptivites[t] = tables->restreint(receptivites[t], A);
-                classe(t);
-            });
+            restreint_indecises(tables->lecteurs_de(A), A);
         }
     }
 
     int cond(int t) const { return a_un.test(t) ? 0 : a_zero.test(t) ? 1 : 2; }
+    // The transitions whose receptivity is still undecided.
+    bit_set indecises() const { return tables->toutes_transitions - (a_un | a_zero); }
     // The transitions whose receptivity is now 1, now 0.
     const bit_set& receptives() const { return a_un; }
     const bit_set& non_receptives() const { return a_zero; }
@@ -264,6 +300,16 @@ public:
     }
 
 private:
+    void restreint_indecises(const bit_set& lecteurs, const bdd& C)
+    {
+        for (int k = 0; k < lecteurs.word_count(); ++k)
+            for (uint64_t bits = lecteurs.word(k) & ~(a_un.word(k) | a_zero.word(k)); bits; bits &= bits - 1) {
+                const int t = k * 64 + __builtin_ctzll(bits);
+                receptivites[t] = tables->restreint(receptivites[t], C);
+                classe(t);
+            }
+    }
+
     void classe(int t)
     {
         const bdd& r = receptivites[t];
@@ -322,26 +368,25 @@ struct ensembles {
         });
     }
 
-    bit_set etapes_par(const std::vector<int>& etape_par_variable, const bit_set& V) const
+    // The steps whose RE (FE) variable is in V.
+    bit_set by_RE(const bit_set& V) const
     {
         bit_set result(tb.nb_etapes);
-        V.for_each([&](int v) {
-            if (etape_par_variable[v] >= 0)
-                result.set(etape_par_variable[v]);
-        });
+        (V & tb.variables_re).for_each([&](int v) { result.set(tb.etape_par_re[v]); });
         return result;
     }
-    bit_set by_RE(const bit_set& V) const { return etapes_par(tb.etape_par_re, V); }
-    bit_set by_FE(const bit_set& V) const { return etapes_par(tb.etape_par_fe, V); }
+    bit_set by_FE(const bit_set& V) const
+    {
+        bit_set result(tb.nb_etapes);
+        (V & tb.variables_fe).for_each([&](int v) { result.set(tb.etape_par_fe[v]); });
+        return result;
+    }
 
     bit_set Tsf(const bit_set& X0, const bit_set& X, const valuation_rapide& V) const
     {
         const bit_set X0_et_X = X0 & X;
         bit_set result(tb.nb_transitions);
-        V.receptives().for_each([&](int t) {
-            if (tb.pre[t].inclus_dans(tb.gardee[t] ? X0_et_X : X))
-                result.set(t);
-        });
+        V.receptives().for_each([&](int t) { result.set_if(t, tb.pre[t].inclus_dans(tb.gardee[t] ? X0_et_X : X)); });
         return result;
     }
 
@@ -358,10 +403,7 @@ struct ensembles {
     {
         const bit_set Xp = X0 | by_RE(Ecp);
         bit_set result(tb.nb_transitions);
-        V.receptives().for_each([&](int t) {
-            if (tb.pre[t].inclus_dans(tb.gardee[t] ? X0 : Xp))
-                result.set(t);
-        });
+        V.receptives().for_each([&](int t) { result.set_if(t, tb.pre[t].inclus_dans(tb.gardee[t] ? X0 : Xp)); });
         return result;
     }
 
@@ -371,10 +413,7 @@ struct ensembles {
         for (;;) {
             const bit_set D = Tcnf | R;
             bit_set restantes(tb.nb_transitions);
-            R.for_each([&](int t) {
-                if (tb.rivaux[t].inclus_dans(D))
-                    restantes.set(t);
-            });
+            R.for_each([&](int t) { restantes.set_if(t, tb.rivaux[t].inclus_dans(D)); });
             if (restantes == R)
                 return R;
             R = restantes;
@@ -387,11 +426,7 @@ struct ensembles {
         const bit_set decides = Ecp | Eca;
         bit_set result(tb.nb_transitions);
         Tprimk(Tsf, Tcnf).for_each([&](int t) {
-            if (tb.gardee[t] && Tcf.test(t))
-                return;
-            if (!tb.fe_post[t].inclus_dans(decides))
-                return;
-            result.set(t);
+            result.set_if(t, !(tb.gardee[t] && Tcf.test(t)) && tb.fe_post[t].inclus_dans(decides));
         });
         return result;
     }
@@ -417,18 +452,24 @@ struct ensembles {
         return result - Ecp;
     }
 
+    // A step is upstream (downstream) of no transition outside Tcnf when
+    // every transition it is upstream (downstream) of is in Tcnf.
     bit_set delta_Eca(const bit_set& Eca, const bit_set& Tcnf) const
     {
-        const bit_set autres = tb.toutes_transitions - Tcnf;
         bit_set result(tb.nb_variables);
-        (tb.toutes_etapes - pre_de(autres)).for_each([&](int s) { result.set(tb.fe[s]); });
-        (tb.toutes_etapes - post_de(autres)).for_each([&](int s) { result.set(tb.re[s]); });
+        for (int s = 0; s < tb.nb_etapes; ++s) {
+            result.set_if(tb.fe[s], tb.aval_de[s].inclus_dans(Tcnf));
+            result.set_if(tb.re[s], tb.amont_de[s].inclus_dans(Tcnf));
+        }
         return result - Eca;
     }
 
+    // The steps of X0 whose RE and FE variables are both in Ecp.
     bit_set restantes_actives(const bit_set& X0, const bit_set& Ecp) const
     {
-        return by_RE(Ecp) & by_FE(Ecp) & X0;
+        bit_set result(tb.nb_etapes);
+        X0.for_each([&](int s) { result.set_if(s, Ecp.test(tb.re[s]) && Ecp.test(tb.fe[s])); });
+        return result;
     }
 
     bdd help_Tpf(const bit_set& X0, const bit_set& Ecp, const bit_set& Tcnf, const bit_set& Tcf,
@@ -440,22 +481,21 @@ struct ensembles {
         // from the last one down. A constant receptivity has a constant input
         // part.
         const bit_set Xp = X0 | by_RE(Ecp);
-        for (int t = tb.nb_transitions - 1; t >= 0; --t) {
-            if (V.cond(t) != 2 || !tb.pre[t].inclus_dans(tb.gardee[t] ? X0 : Xp))
-                continue;
-            const bdd b = tb.entrees(V.residuelle(t));
-            if (non_constante(b))
-                return litteral(b);
-        }
+        const bit_set indecises = V.indecises();
+        bdd b;
+        if (indecises.last_such([&](int t) {
+                if (!tb.pre[t].inclus_dans(tb.gardee[t] ? X0 : Xp))
+                    return false;
+                b = tb.entrees(V.residuelle(t));
+                return non_constante(b);
+            }) >= 0)
+            return litteral(b);
         // Nothing enabled depends on the inputs: any transition still undecided may.
-        const bit_set decidees = Tcnf | Tcf;
-        for (int t = tb.nb_transitions - 1; t >= 0; --t) {
-            if (V.cond(t) != 2 || decidees.test(t))
-                continue;
-            const bdd b = tb.entrees(V.residuelle(t));
-            if (non_constante(b))
-                return litteral(b);
-        }
+        if ((indecises - (Tcnf | Tcf)).last_such([&](int t) {
+                b = tb.entrees(V.residuelle(t));
+                return non_constante(b);
+            }) >= 0)
+            return litteral(b);
         return m->Bdd_zero();
     }
 

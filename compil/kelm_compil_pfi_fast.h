@@ -51,11 +51,15 @@ public:
     std::vector<bit_set> fe_post;
     std::vector<char> gardee;
     bit_set gardees;
-    // Per step, the transitions it is upstream of.
+    // Per step, the transitions it is upstream of, downstream of.
     std::vector<bit_set> aval_de;
+    std::vector<bit_set> amont_de;
     // Per variable, the step whose RE (FE) variable it is, -1 for none.
     std::vector<int> etape_par_re;
     std::vector<int> etape_par_fe;
+    // The RE (FE) variables of the steps.
+    bit_set variables_re;
+    bit_set variables_fe;
     std::vector<int> re;
     std::vector<int> fe;
     std::vector<int> x;
@@ -81,16 +85,16 @@ private:
     // Residual receptivity -> (the residual, kept alive, and its input part).
     std::unordered_map<std::pair<const void*, int>, std::pair<bdd, bdd>, cle_hash> cache_entrees;
     std::map<std::pair<int, int>, bdd> cache_actions;
-    struct paire_hash {
-        size_t operator()(const std::pair<std::pair<const void*, int>, std::pair<const void*, int>>& k) const
-        {
-            return cle_hash()(k.first) * 31 + cle_hash()(k.second);
-        }
+    // (f, c) -> the restriction, in a table of open addressing: the search
+    // asks for restrictions more than for anything else. The handles keep f,
+    // c and the result alive; an empty slot has no f.
+    struct restriction {
+        bdd f, c, r;
     };
-    // (f, c) -> (f and c, kept alive, and the restriction).
-    std::unordered_map<std::pair<std::pair<const void*, int>, std::pair<const void*, int>>,
-                       std::pair<std::pair<bdd, bdd>, bdd>, paire_hash>
-        cache_restrictions;
+    std::vector<restriction> restrictions = std::vector<restriction>(1 << 10);
+    size_t restrictions_pleines = 0;
+    static size_t position(const bdd& f, const bdd& c, size_t masque);
+    void agrandit_restrictions();
     // Node -> (the node, kept alive, and the transitions reading its variables).
     std::unordered_map<const void*, std::pair<bdd, bit_set>> cache_lecteurs;
 };

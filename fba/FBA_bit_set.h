@@ -50,6 +50,8 @@ public:
     bool test(int i) const { return words()[i >> 6] >> (i & 63) & 1; }
     void set(int i) { words()[i >> 6] |= uint64_t(1) << (i & 63); }
     void reset(int i) { words()[i >> 6] &= ~(uint64_t(1) << (i & 63)); }
+    // set(i) when b, without a branch: the search's tests are hard to predict.
+    void set_if(int i, bool b) { words()[i >> 6] |= uint64_t(b) << (i & 63); }
 
     bool empty() const
     {
@@ -59,15 +61,16 @@ public:
                 return false;
         return true;
     }
-    // Every element of this set is in other.
+    // Every element of this set is in other. No early exit: sets are a few
+    // words and a branch per word costs more than it saves.
     bool inclus_dans(const bit_set& other) const
     {
         const uint64_t* a = words();
         const uint64_t* b = other.words();
+        uint64_t outside = 0;
         for (int k = 0; k < size; ++k)
-            if (a[k] & ~b[k])
-                return false;
-        return true;
+            outside |= a[k] & ~b[k];
+        return outside == 0;
     }
     bool rencontre(const bit_set& other) const
     {
@@ -128,6 +131,21 @@ public:
         for (int k = 0; k < size; ++k)
             for (uint64_t bits = w[k]; bits; bits &= bits - 1)
                 f(k * 64 + __builtin_ctzll(bits));
+    }
+
+    // The largest element i for which f(i) holds, -1 for none: f is asked
+    // in decreasing order and not after the first success.
+    template <class F> int last_such(F f) const
+    {
+        const uint64_t* w = words();
+        for (int k = size - 1; k >= 0; --k)
+            for (uint64_t bits = w[k]; bits;) {
+                const int high = 63 - __builtin_clzll(bits);
+                if (f(k * 64 + high))
+                    return k * 64 + high;
+                bits &= ~(uint64_t(1) << high);
+            }
+        return -1;
     }
 
     std::set<int> to_set() const
