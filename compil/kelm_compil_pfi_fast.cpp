@@ -42,9 +42,6 @@ tpe_tables_pfi::tpe_tables_pfi(tpen_BDD_fichier& chart)
         gardee.push_back(chart.transition_gardee(t) ? 1 : 0);
         if (gardee.back())
             gardees.set(t);
-        bit_set fe_aval(nb_variables);
-        post.back().for_each([&](int s) { fe_aval.set(fe[s]); });
-        fe_post.push_back(fe_aval);
         for (long v : m->set_of_index_depend_on(chart.bdd_receptivite_transition(t)))
             lecteurs[v].push_back(t);
     }
@@ -75,6 +72,9 @@ tpe_tables_pfi::tpe_tables_pfi(tpen_BDD_fichier& chart)
             (*p.first)[p.second] = s;
         }
     }
+    for (int v = 0; v < nb_variables; ++v)
+        if (etape_par_re[v] >= 0 && etape_par_fe[v] >= 0)
+            coherent = false;
 
     interne_par_id.assign(nb_variables, 0);
     for (int v : chart.ens_var_internes()) {
@@ -358,6 +358,19 @@ void pec_cond(valuation_rapide& V, const bit_set& variables, bool value)
 
 // ---------------------------------------------------------------- sets
 
+// A set of RE and FE variables (Ecp, Eca and their increments) as the steps
+// they belong to: each step has its own two, and the sets hold no other.
+struct fronts {
+    bit_set re, fe;
+    fronts& operator|=(const fronts& other)
+    {
+        re |= other.re;
+        fe |= other.fe;
+        return *this;
+    }
+    bool empty() const { return re.empty() && fe.empty(); }
+};
+
 struct ensembles {
     // X0 is the situation the search starts from, fixed for its whole run.
     ensembles(tpe_tables_pfi& tables, const bit_set& X0) : tb(tables), gardees_hors_X0(tables.nb_transitions)
@@ -368,17 +381,20 @@ struct ensembles {
         });
     }
 
-    // The steps whose RE (FE) variable is in V.
-    bit_set by_RE(const bit_set& V) const
+    // Ecp0 and Eca0 as the steps whose RE and FE variables they hold.
+    fronts de_variables(const bit_set& V) const
     {
-        bit_set result(tb.nb_etapes);
-        (V & tb.variables_re).for_each([&](int v) { result.set(tb.etape_par_re[v]); });
-        return result;
+        fronts F{bit_set(tb.nb_etapes), bit_set(tb.nb_etapes)};
+        (V & tb.variables_re).for_each([&](int v) { F.re.set(tb.etape_par_re[v]); });
+        (V & tb.variables_fe).for_each([&](int v) { F.fe.set(tb.etape_par_fe[v]); });
+        return F;
     }
-    bit_set by_FE(const bit_set& V) const
+    // The variables of F: what the trace prints and the valuation values.
+    bit_set variables(const fronts& F) const
     {
-        bit_set result(tb.nb_etapes);
-        (V & tb.variables_fe).for_each([&](int v) { result.set(tb.etape_par_fe[v]); });
+        bit_set result(tb.nb_variables);
+        F.re.for_each([&](int s) { result.set(tb.re[s]); });
+        F.fe.for_each([&](int s) { result.set(tb.fe[s]); });
         return result;
     }
 
@@ -390,18 +406,18 @@ struct ensembles {
         return result;
     }
 
-    bit_set Tcnf(const bit_set& X0, const bit_set& Eca, const valuation_rapide& V) const
+    bit_set Tcnf(const bit_set& X0, const fronts& Eca, const valuation_rapide& V) const
     {
         // Steps that would have to become active first and certainly do not.
-        const bit_set sans_activation = by_RE(Eca) - X0;
+        const bit_set sans_activation = Eca.re - X0;
         bit_set result = V.non_receptives() | gardees_hors_X0;
         sans_activation.for_each([&](int s) { result |= tb.aval_de[s]; });
         return result;
     }
 
-    bit_set Tpf(const bit_set& X0, const bit_set& Ecp, const valuation_rapide& V) const
+    bit_set Tpf(const bit_set& X0, const fronts& Ecp, const valuation_rapide& V) const
     {
-        const bit_set Xp = X0 | by_RE(Ecp);
+        const bit_set Xp = X0 | Ecp.re;
         bit_set result(tb.nb_transitions);
         V.receptives().for_each([&](int t) { result.set_if(t, tb.pre[t].inclus_dans(tb.gardee[t] ? X0 : Xp)); });
         return result;
@@ -420,13 +436,14 @@ struct ensembles {
         }
     }
 
-    bit_set Tk(const bit_set& Tsf, const bit_set& Tcf, const bit_set& Tcnf, const bit_set& Ecp,
-               const bit_set& Eca) const
+    bit_set Tk(const bit_set& Tsf, const bit_set& Tcf, const bit_set& Tcnf, const fronts& Ecp,
+               const fronts& Eca) const
     {
-        const bit_set decides = Ecp | Eca;
+        // The steps whose FE variable is decided.
+        const bit_set fe_decides = Ecp.fe | Eca.fe;
         bit_set result(tb.nb_transitions);
         Tprimk(Tsf, Tcnf).for_each([&](int t) {
-            result.set_if(t, !(tb.gardee[t] && Tcf.test(t)) && tb.fe_post[t].inclus_dans(decides));
+            result.set_if(t, !(tb.gardee[t] && Tcf.test(t)) && tb.post[t].inclus_dans(fe_decides));
         });
         return result;
     }
@@ -444,35 +461,23 @@ struct ensembles {
         return result;
     }
 
-    bit_set delta_Ecp(const bit_set& Ecp, const bit_set& Tpf) const
+    fronts delta_Ecp(const fronts& Ecp, const bit_set& Tpf) const
     {
-        bit_set result(tb.nb_variables);
-        pre_de(Tpf).for_each([&](int s) { result.set(tb.fe[s]); });
-        post_de(Tpf).for_each([&](int s) { result.set(tb.re[s]); });
-        return result - Ecp;
+        return {post_de(Tpf) - Ecp.re, pre_de(Tpf) - Ecp.fe};
     }
 
     // A step is upstream (downstream) of no transition outside Tcnf when
     // every transition it is upstream (downstream) of is in Tcnf.
-    bit_set delta_Eca(const bit_set& Eca, const bit_set& Tcnf) const
+    fronts delta_Eca(const fronts& Eca, const bit_set& Tcnf) const
     {
-        bit_set result(tb.nb_variables);
-        for (int s = 0; s < tb.nb_etapes; ++s) {
-            result.set_if(tb.fe[s], tb.aval_de[s].inclus_dans(Tcnf));
-            result.set_if(tb.re[s], tb.amont_de[s].inclus_dans(Tcnf));
-        }
-        return result - Eca;
+        const bit_set autres = tb.toutes_transitions - Tcnf;
+        return {tb.toutes_etapes - post_de(autres) - Eca.re, tb.toutes_etapes - pre_de(autres) - Eca.fe};
     }
 
     // The steps of X0 whose RE and FE variables are both in Ecp.
-    bit_set restantes_actives(const bit_set& X0, const bit_set& Ecp) const
-    {
-        bit_set result(tb.nb_etapes);
-        X0.for_each([&](int s) { result.set_if(s, Ecp.test(tb.re[s]) && Ecp.test(tb.fe[s])); });
-        return result;
-    }
+    bit_set restantes_actives(const bit_set& X0, const fronts& Ecp) const { return Ecp.re & Ecp.fe & X0; }
 
-    bdd help_Tpf(const bit_set& X0, const bit_set& Ecp, const bit_set& Tcnf, const bit_set& Tcf,
+    bdd help_Tpf(const bit_set& X0, const fronts& Ecp, const bit_set& Tcnf, const bit_set& Tcf,
                  const valuation_rapide& V) const
     {
         bddpp_manager* m = tb.chart.man();
@@ -480,7 +485,7 @@ struct ensembles {
         // The last transition with a non-constant input part wins: search
         // from the last one down. A constant receptivity has a constant input
         // part.
-        const bit_set Xp = X0 | by_RE(Ecp);
+        const bit_set Xp = X0 | Ecp.re;
         const bit_set indecises = V.indecises();
         bdd b;
         if (indecises.last_such([&](int t) {
@@ -588,7 +593,9 @@ private:
 
 // A pending case of the search.
 struct cas {
-    bit_set X, Ecp, Eca, Tcf, Tcnf;
+    bit_set X;
+    fronts Ecp, Eca;
+    bit_set Tcf, Tcnf;
     valuation_rapide V;
 };
 
@@ -618,10 +625,10 @@ int PFI_symbolique_rapide(tpe_tables_pfi& tables, const bit_set& X0, const bit_s
     bit_set X = X0;
     for (int s = 0; s < tables.nb_etapes; ++s)
         V.affecte(tables.x[s], X0.test(s));
-    bit_set Ecp = Ecp0;
-    bit_set Eca = Eca0;
-    pec_cond(V, Ecp, true);
-    pec_cond(V, Eca, false);
+    fronts Ecp = E.de_variables(Ecp0);
+    fronts Eca = E.de_variables(Eca0);
+    pec_cond(V, Ecp0, true);
+    pec_cond(V, Eca0, false);
     V.contraint_contexte(K);
     bit_set Tcf(tables.nb_transitions);
     bit_set Tcnf = E.Tcnf(X0, Eca, V);
@@ -631,8 +638,8 @@ int PFI_symbolique_rapide(tpe_tables_pfi& tables, const bit_set& X0, const bit_s
         out << "xi=" << ensemble2S(X) << endl;
         tr.noms_etapes(X);
         out << endl;
-        tr.evenements_deux_lignes("Ecp=", Ecp);
-        tr.evenements_deux_lignes("Eca=", Eca);
+        tr.evenements_deux_lignes("Ecp=", E.variables(Ecp));
+        tr.evenements_deux_lignes("Eca=", E.variables(Eca));
         out << "Tcf=" << ensemble2S(Tcf) << endl << V;
         tr.transitions("Tcnf=", Tcnf);
         tr.transitions("Tpf=", Tpf);
@@ -659,8 +666,8 @@ int PFI_symbolique_rapide(tpe_tables_pfi& tables, const bit_set& X0, const bit_s
         if (tr) {
             out << endl << "depilement d'un contexte" << endl;
             tr.situation("", X);
-            tr.evenements("Ecp=", Ecp);
-            tr.evenements("Eca=", Eca);
+            tr.evenements("Ecp=", E.variables(Ecp));
+            tr.evenements("Eca=", E.variables(Eca));
             tr.transitions("Tcf=", Tcf);
             tr.transitions("Tcnf=", Tcnf);
             out << V << endl;
@@ -676,11 +683,13 @@ int PFI_symbolique_rapide(tpe_tables_pfi& tables, const bit_set& X0, const bit_s
             X |= E.post_de(Tk);
             X |= E.restantes_actives(X0, Ecp);
             Tcf |= Tk;
-            const bit_set dEcp = E.delta_Ecp(Ecp, Tpf);
+            const fronts dEcp = E.delta_Ecp(Ecp, Tpf);
             Tcnf = E.Tcnf(X0, Eca, V);
-            const bit_set dEca = E.delta_Eca(Eca, Tcnf);
-            pec_cond(V, dEcp, true);
-            pec_cond(V, dEca, false);
+            const fronts dEca = E.delta_Eca(Eca, Tcnf);
+            if (!dEcp.empty())
+                pec_cond(V, E.variables(dEcp), true);
+            if (!dEca.empty())
+                pec_cond(V, E.variables(dEca), false);
             Ecp |= dEcp;
             Eca |= dEca;
             Tpf = E.Tpf(X0, Ecp, V);
@@ -691,8 +700,8 @@ int PFI_symbolique_rapide(tpe_tables_pfi& tables, const bit_set& X0, const bit_s
                 out << endl << "iteration " << W << endl;
                 tr.transitions("Tcf=", Tcf);
                 tr.transitions("Tcnf=", Tcnf);
-                tr.evenements_deux_lignes("Ecp=", Ecp);
-                tr.evenements_deux_lignes("Eca=", Eca);
+                tr.evenements_deux_lignes("Ecp=", E.variables(Ecp));
+                tr.evenements_deux_lignes("Eca=", E.variables(Eca));
                 out << V;
                 tr.transitions("Tpf=", Tpf);
                 tr.transitions("Tsf=", Tsf);
@@ -755,7 +764,7 @@ int PFI_symbolique_rapide(tpe_tables_pfi& tables, const bit_set& X0, const bit_s
         // Impulse outputs of every step activated during the reaction.
         evolution_rapide e{X, K, std::vector<bdd>(chart.nbr_outputs(), m->Bdd_zero())};
         for (int j = 0; j < tables.nb_etapes; ++j) {
-            if (!Ecp.test(tables.re[j]))
+            if (!Ecp.re.test(j))
                 continue;
             for (const std::pair<int, int>& impulsion : tables.impulsions[j]) {
                 const bdd condition = tables.condition_action(j, impulsion.second);

@@ -28,6 +28,9 @@ public:
     // chart read from a file never does) or whose actions name an output
     // outside its outputs: the literal search then runs, with its messages.
     bool utilisables() const { return coherent; }
+    // V holds only RE and FE variables of steps: the search keeps its sets
+    // of events as the steps they belong to.
+    bool que_des_fronts(const bit_set& V) const { return (V - variables_re - variables_fe).empty(); }
 
     // The input part of a residual receptivity (valuateur::bdd_entrees),
     // computed once per function.
@@ -47,8 +50,6 @@ public:
     std::vector<bit_set> pre;
     std::vector<bit_set> post;
     std::vector<bit_set> rivaux;
-    // FE variables of the steps downstream of each transition.
-    std::vector<bit_set> fe_post;
     std::vector<char> gardee;
     bit_set gardees;
     // Per step, the transitions it is upstream of, downstream of.
@@ -108,8 +109,8 @@ struct evolution_rapide {
 };
 
 // PFI_symbolique on the tables of the chart: X0 a set of steps, Ecp0 and Eca0
-// sets of variables; evolutions receives the records in the order the cases
-// conclude.
+// sets of RE and FE variables (que_des_fronts); evolutions receives the
+// records in the order the cases conclude.
 int PFI_symbolique_rapide(tpe_tables_pfi& tables, const bit_set& X0, const bit_set& Ecp0, const bit_set& Eca0,
                           std::vector<evolution_rapide>& evolutions, std::set<int>* culprits, bool explain,
                           std::ostream& trace);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -18,29 +19,31 @@ public:
     bit_set() = default;
     explicit bit_set(int width) : size((width + 63) / 64)
     {
-        if (size > inline_words)
-            heap.assign(size, 0);
+        if (size > inline_words) {
+            heap.reset(new uint64_t[size]());
+            w = heap.get();
+        }
     }
-    bit_set(const bit_set& other) : size(other.size), heap(other.heap)
-    {
-        std::copy(other.local, other.local + inline_words, local);
-    }
-    bit_set(bit_set&& other) noexcept : size(other.size), heap(std::move(other.heap))
-    {
-        std::copy(other.local, other.local + inline_words, local);
-    }
+    bit_set(const bit_set& other) : size(other.size) { copy_words(other); }
+    bit_set(bit_set&& other) noexcept : size(other.size) { take_words(other); }
     bit_set& operator=(const bit_set& other)
     {
-        size = other.size;
-        heap = other.heap;
-        std::copy(other.local, other.local + inline_words, local);
+        if (this != &other) {
+            if (size != other.size) {
+                heap.reset();
+                w = local;
+            }
+            size = other.size;
+            copy_words(other);
+        }
         return *this;
     }
     bit_set& operator=(bit_set&& other) noexcept
     {
-        size = other.size;
-        heap = std::move(other.heap);
-        std::copy(other.local, other.local + inline_words, local);
+        if (this != &other) {
+            size = other.size;
+            take_words(other);
+        }
         return *this;
     }
 
@@ -174,12 +177,44 @@ public:
 
 private:
     static const int inline_words = 4;
-    const uint64_t* words() const { return size > inline_words ? heap.data() : local; }
-    uint64_t* words() { return size > inline_words ? heap.data() : local; }
+    const uint64_t* words() const { return w; }
+    uint64_t* words() { return w; }
+    // The words of other, this set having other's size already.
+    void copy_words(const bit_set& other)
+    {
+        if (size > inline_words) {
+            if (!heap)
+                heap.reset(new uint64_t[size]);
+            w = heap.get();
+            std::copy(other.w, other.w + size, w);
+        } else {
+            w = local;
+            for (int k = 0; k < inline_words; ++k)
+                local[k] = other.local[k];
+        }
+    }
+    // The words of other, which is left empty.
+    void take_words(bit_set& other)
+    {
+        if (size > inline_words) {
+            heap = std::move(other.heap);
+            w = heap.get();
+        } else {
+            heap.reset();
+            w = local;
+            for (int k = 0; k < inline_words; ++k)
+                local[k] = other.local[k];
+        }
+        other.size = 0;
+        other.w = other.local;
+    }
 
     int size = 0;
     uint64_t local[inline_words] = {0, 0, 0, 0};
-    std::vector<uint64_t> heap;
+    // The words of a set wider than inline_words words, null otherwise.
+    std::unique_ptr<uint64_t[]> heap;
+    // local or heap: the words in use.
+    uint64_t* w = local;
 };
 
 struct bit_set_hash {
