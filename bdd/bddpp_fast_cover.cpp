@@ -360,19 +360,81 @@ void bddpp_manager::prime_implicant_set(const bdd& f, bdd_list& out)
 
 namespace {
 
+// The answers of one restriction test per (node, link), in a table reused
+// from test to test: a new test only moves to a new stamp, so that nothing
+// is cleared and nothing is allocated once the table is large enough.
+class restriction_memo {
+public:
+    void start()
+    {
+        if (++stamp == 0) {
+            for (slot& s : slots)
+                s.stamp = 0;
+            stamp = 1;
+        }
+        used = 0;
+    }
+    // The slot of key: its value when found is true, else the place to fill.
+    std::pair<int*, bool> find(uint64_t key)
+    {
+        if (2 * (used + 1) > slots.size())
+            grow();
+        for (size_t i = position(key);; i = (i + 1) & (slots.size() - 1)) {
+            slot& s = slots[i];
+            if (s.stamp != stamp) {
+                s.stamp = stamp;
+                s.key = key;
+                s.value = -1;
+                ++used;
+                return {&s.value, false};
+            }
+            if (s.key == key)
+                return {&s.value, s.value >= 0};
+        }
+    }
+
+private:
+    struct slot {
+        uint64_t key = 0;
+        unsigned stamp = 0;
+        int value = -1;
+    };
+    size_t position(uint64_t key) const
+    {
+        key *= 0x9E3779B97F4A7C15u;
+        return static_cast<size_t>(key ^ key >> 32) & (slots.size() - 1);
+    }
+    void grow()
+    {
+        std::vector<slot> old(slots.empty() ? 256 : slots.size() * 2);
+        old.swap(slots);
+        used = 0;
+        for (const slot& s : old)
+            if (s.stamp == stamp && s.value >= 0)
+                *find(s.key).first = s.value;
+    }
+    std::vector<slot> slots;
+    unsigned stamp = 0;
+    size_t used = 0;
+};
+
 // Whether f restricted by a partial assignment is the constant want (1 or
 // 0), found by walking f's diagram without creating a node.
 class restriction_test {
 public:
-    restriction_test(const bddpp_manager& m, const int* values, int want) : m(m), values(values), want(want) {}
+    restriction_test(const bddpp_manager& m, const int* values, int want, restriction_memo& known)
+        : m(m), values(values), want(want), known(known)
+    {
+        known.start();
+    }
     bool holds(int link, const bdd_node* node)
     {
         if (node->is_constant())
             return (link == 1) == (want == 1);
         const uint64_t key = reinterpret_cast<uintptr_t>(node) << 1 | (link == -1);
-        auto found = known.find(key);
-        if (found != known.end())
-            return found->second;
+        const std::pair<int*, bool> found = known.find(key);
+        if (found.second)
+            return *found.first != 0;
         const long i = m.Bdd_node_index(node);
         const int el = link * node->get_else_link();
         bool r;
@@ -382,7 +444,8 @@ public:
             r = holds(el, node->get_else_node());
         else
             r = holds(link, node->get_then_node()) && holds(el, node->get_else_node());
-        known.emplace(key, r);
+        // The table may have grown during the walk below: find the slot again.
+        *known.find(key).first = r ? 1 : 0;
         return r;
     }
 
@@ -390,7 +453,7 @@ private:
     const bddpp_manager& m;
     const int* values;
     int want;
-    std::unordered_map<uint64_t, bool> known;
+    restriction_memo& known;
 };
 
 } // namespace
@@ -402,7 +465,8 @@ int bddpp_manager::cube_implies(const bdd& cube, const bdd& f)
     std::vector<int> values(nb_vars, 2);
     if (!Bdd_is_one_tautologic(cube))
         Bdd_to_literals(cube, values.data());
-    restriction_test t(*this, values.data(), 1);
+    restriction_memo known;
+    restriction_test t(*this, values.data(), 1, known);
     return t.holds(f.link_type(), f.node());
 }
 
@@ -410,17 +474,28 @@ void bddpp_manager::sop_1_fast(const bdd& f, bdd_list& out)
 {
     bdd_list cubes;
     Bdd_sop_0(f, cubes);
-    std::vector<int> present(nb_vars);
+    // Each literal is dropped, in increasing index, while the cube stays
+    // inside f; the cube is built once, from its remaining literals.
+    std::vector<int> values(nb_vars);
+    restriction_memo known;
     for (bdd& m : cubes) {
-        Present_variables(m, present.data());
+        if (m.node() == one_node)
+            continue;
+        Bdd_to_literals(m, values.data());
+        bool wider = false;
         for (long i = 0; i < nb_vars; i++) {
-            if (!present[i])
+            const int kept = values[i];
+            if (kept == 2)
                 continue;
-            const bdd v = Bdd_var_by_index(i);
-            const bdd wider = Bdd_exist(m, v);
-            if (cube_implies(wider, f))
-                m = wider;
+            values[i] = 2;
+            restriction_test inside(*this, values.data(), 1, known);
+            if (inside.holds(f.link_type(), f.node()))
+                wider = true;
+            else
+                values[i] = kept;
         }
+        if (wider)
+            m = Literals_to_bdd(values.data());
     }
     // The disjunction of the other cubes: those before, as they stand (0 when
     // removed), and those after, as they were.
@@ -447,6 +522,7 @@ bdd bddpp_manager::simplify3_fast(const bdd& f, const bdd& c)
     prime_implicant_set(f, primes);
     bdd r = Bdd_zero();
     std::vector<int> values(nb_vars);
+    restriction_memo known;
     for (const bdd& p : primes) {
         Bdd_to_literals(p, values.data());
         // Literals are dropped in increasing variable id, while the cube
@@ -455,7 +531,7 @@ bdd bddpp_manager::simplify3_fast(const bdd& f, const bdd& c)
             const long i = id_to_index[id];
             const int kept = values[i];
             values[i] = 2;
-            restriction_test disjoint(*this, values.data(), 0);
+            restriction_test disjoint(*this, values.data(), 0, known);
             if (!disjoint.holds(c.link_type(), c.node()))
                 values[i] = kept;
         }
