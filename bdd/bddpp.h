@@ -28,6 +28,7 @@ class Tdd;
 class bdd_unique_table;
 class bdd_support_pool;
 class bdd_computed_table;
+struct bdd_primes_memo;
 
 // The algorithms the engine runs. `literal` is the reference: and/or without
 // a table of computed results, the full ternary tree for prime implicants,
@@ -467,6 +468,7 @@ private:
     bool fast_covers() const;
     void prime_implicants_tdd_dag(const bdd& f, bdd_list& out);
     void prime_implicants_walk(const bdd& f, bdd_list& out);
+    void walk_primes(const bdd& f, bdd_list& out);
     void prime_implicant_set(const bdd& f, bdd_list& out);
     void sop_1_fast(const bdd& f, bdd_list& out);
     void essential_fast(const bdd& f, const bdd_list& primes, bdd_list& essential, bdd_list& others);
@@ -490,6 +492,9 @@ private:
     std::vector<String> unknown_names;
     std::unique_ptr<bdd_support_pool> supports;
     std::unique_ptr<bdd_computed_table> computed;
+    // Prime implicants found by the walk, by function, while covers cannot
+    // be seen: every writer covers the same next-state functions.
+    std::unique_ptr<bdd_primes_memo> primes_done;
     // Incremented by every collection that frees a node: results remembered
     // before it may name freed nodes.
     unsigned generation;

@@ -314,6 +314,34 @@ struct prime_sets {
 
 void bddpp_manager::prime_implicants_walk(const bdd& f, bdd_list& out)
 {
+    const uint64_t key = function_key(f);
+    auto found = primes_done->of.find(key);
+    std::vector<int> values(nb_vars);
+    if (found != primes_done->of.end()) {
+        for (const std::vector<std::pair<long, int>>& literals : found->second) {
+            std::fill(values.begin(), values.end(), 2);
+            for (const std::pair<long, int>& literal : literals)
+                values[id_to_index[literal.first]] = literal.second;
+            out.push_back(Literals_to_bdd(values.data()));
+        }
+        return;
+    }
+    const size_t first = out.size();
+    walk_primes(f, out);
+    std::vector<std::vector<std::pair<long, int>>>& primes = primes_done->of[key];
+    for (size_t k = first; k < out.size(); k++) {
+        primes.emplace_back();
+        if (out[k].node() == one_node)
+            continue;
+        Bdd_to_literals(out[k], values.data());
+        for (long i = 0; i < nb_vars; i++)
+            if (values[i] != 2)
+                primes.back().emplace_back(index_to_id[i], values[i]);
+    }
+}
+
+void bddpp_manager::walk_primes(const bdd& f, bdd_list& out)
+{
     tdd_graph g;
     const int root = g.build(*this, f);
     cube_store cubes(nb_vars);

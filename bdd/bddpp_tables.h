@@ -6,6 +6,7 @@
 #include "bddpp.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -113,6 +114,14 @@ private:
     size_t index(uint64_t x, uint64_t y) const;
     std::vector<entry> entries;
     size_t mask;
+};
+
+// Function key (global id, then the link) -> its prime implicants, each as
+// its literals (variable id, value). Global ids are never reused, so a key
+// names one function for the manager's life. No handle is kept: what a
+// collection frees stays what it frees without the table.
+struct bdd_primes_memo {
+    std::unordered_map<uint64_t, std::vector<std::vector<std::pair<long, int>>>> of;
 };
 
 #endif
