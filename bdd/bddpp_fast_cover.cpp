@@ -117,6 +117,29 @@ public:
         return true;
     }
     bool equal(size_t a, size_t b) const { return std::equal(&bits[a], &bits[a] + 2 * words, &bits[b]); }
+    // The cubes a and b share a point: no variable has opposite literals.
+    bool meet(size_t a, size_t b) const
+    {
+        for (size_t w = 0; w < words; w++)
+            if ((bits[a + w] & bits[b + words + w]) | (bits[a + words + w] & bits[b + w]))
+                return false;
+        return true;
+    }
+    // The literals of b on the variables that a leaves free, as a cube of
+    // into (a store of as many variables); true when there is none.
+    bool free_part(size_t a, size_t b, cube_store& into, size_t c) const
+    {
+        uint64_t any = 0;
+        for (size_t w = 0; w < words; w++) {
+            const uint64_t free = ~(bits[a + w] | bits[a + words + w]);
+            into.bits[c + w] = bits[b + w] & free;
+            into.bits[c + words + w] = bits[b + words + w] & free;
+            any |= into.bits[c + w] | into.bits[c + words + w];
+        }
+        return any == 0;
+    }
+    void reset() { bits.clear(); }
+    size_t word_count() const { return words; }
     size_t hash(size_t c) const
     {
         uint64_t h = 0x9E3779B97F4A7C15u;
@@ -128,6 +151,79 @@ public:
 private:
     size_t words;
     std::vector<uint64_t> bits;
+};
+
+} // namespace
+
+namespace {
+
+// The cubes of a store split by their literals, variable after variable
+// (positive, negative, free), so that the cubes meeting a given one are
+// found without testing all of them: a cube with a literal on the split
+// variable only meets the cubes with the same literal or none there.
+class meet_index {
+public:
+    meet_index(const cube_store& cubes, const std::vector<size_t>& at, long vars) : cubes(cubes), at(at), vars(vars)
+    {
+        std::vector<size_t> all(at.size());
+        for (size_t i = 0; i < all.size(); i++)
+            all[i] = i;
+        root = build(all, 0);
+    }
+    // f(j) for every cube j that meets cube i (i itself included).
+    template <class F> void for_each_meeting(size_t i, F f) const { visit(root, i, f); }
+
+private:
+    struct node {
+        long var;          // split variable, -1 for a bucket
+        int child[3];      // positive, negative, free
+        std::vector<size_t> bucket;
+    };
+    static const size_t bucket_size = 8;
+
+    int build(std::vector<size_t>& ids, long from)
+    {
+        const int n = static_cast<int>(nodes.size());
+        nodes.push_back(node{-1, {-1, -1, -1}, {}});
+        for (long v = from; ids.size() > bucket_size && v < vars; v++) {
+            std::vector<size_t> side[3];
+            for (size_t j : ids)
+                side[cubes.literal(at[j], v) == 1 ? 0 : cubes.literal(at[j], v) == 0 ? 1 : 2].push_back(j);
+            if (side[0].size() == ids.size() || side[1].size() == ids.size() || side[2].size() == ids.size())
+                continue;
+            ids.clear();
+            nodes[n].var = v;
+            for (int s = 0; s < 3; s++) {
+                const int c = build(side[s], v + 1);
+                nodes[n].child[s] = c;
+            }
+            return n;
+        }
+        nodes[n].bucket = ids;
+        return n;
+    }
+    template <class F> void visit(int n, size_t i, F& f) const
+    {
+        const node& x = nodes[n];
+        if (x.var < 0) {
+            for (size_t j : x.bucket)
+                if (cubes.meet(at[i], at[j]))
+                    f(j);
+            return;
+        }
+        const int l = cubes.literal(at[i], x.var);
+        if (l != 0)
+            visit(x.child[0], i, f);
+        if (l != 1)
+            visit(x.child[1], i, f);
+        visit(x.child[2], i, f);
+    }
+
+    const cube_store& cubes;
+    const std::vector<size_t>& at;
+    long vars;
+    std::vector<node> nodes;
+    int root;
 };
 
 } // namespace
@@ -455,8 +551,24 @@ public:
     {
         known.start();
     }
-    bool holds(int link, const bdd_node* node)
+    // Until the walk first takes both branches of a node it follows one
+    // path, which meets no node twice: only below such a node are answers
+    // remembered.
+    bool holds(int link, const bdd_node* node, bool branched = false)
     {
+        while (!branched) {
+            if (node->is_constant())
+                return (link == 1) == (want == 1);
+            const long i = m.Bdd_node_index(node);
+            if (values[i] == 1) {
+                node = node->get_then_node();
+            } else if (values[i] == 0) {
+                link *= node->get_else_link();
+                node = node->get_else_node();
+            } else {
+                branched = true;
+            }
+        }
         if (node->is_constant())
             return (link == 1) == (want == 1);
         const uint64_t key = reinterpret_cast<uintptr_t>(node) << 1 | (link == -1);
@@ -467,11 +579,11 @@ public:
         const int el = link * node->get_else_link();
         bool r;
         if (values[i] == 1)
-            r = holds(link, node->get_then_node());
+            r = holds(link, node->get_then_node(), true);
         else if (values[i] == 0)
-            r = holds(el, node->get_else_node());
+            r = holds(el, node->get_else_node(), true);
         else
-            r = holds(link, node->get_then_node()) && holds(el, node->get_else_node());
+            r = holds(link, node->get_then_node(), true) && holds(el, node->get_else_node(), true);
         // The table may have grown during the walk below: find the slot again.
         *known.find(key).first = r ? 1 : 0;
         return r;
@@ -525,23 +637,50 @@ void bddpp_manager::sop_1_fast(const bdd& f, bdd_list& out)
         if (wider)
             m = Literals_to_bdd(values.data());
     }
-    // The disjunction of the other cubes: those before, as they stand (0 when
-    // removed), and those after, as they were.
+    // A cube goes when the other cubes cover f: those before as they stand
+    // (without those gone), those after as they are. The cubes together
+    // cover f and each lies inside it, so the others cover f exactly when
+    // they cover the cube: when the parts of those that meet it, on the
+    // variables it leaves free, make 1.
     const size_t k = cubes.size();
-    std::vector<bdd> after(k + 1);
-    after[k] = Bdd_zero();
-    for (size_t i = k; i-- > 0;)
-        after[i] = Bdd_or(cubes[i], after[i + 1]);
-    bdd before = Bdd_zero();
+    cube_store bits(nb_vars);
+    std::vector<size_t> at(k);
     for (size_t i = 0; i < k; i++) {
-        const bdd rest = Bdd_or(before, after[i + 1]);
-        if (rest == f)
-            cubes[i] = Bdd_zero();
-        before = Bdd_or(before, cubes[i]);
+        at[i] = bits.add();
+        if (cubes[i].node() == one_node)
+            continue;
+        Bdd_to_literals(cubes[i], values.data());
+        for (long v = 0; v < nb_vars; v++)
+            if (values[v] != 2)
+                bits.set(at[i], v, values[v] == 1);
     }
-    for (const bdd& m : cubes)
-        if (!Bdd_is_zero_tautologic(m))
-            out.push_back(m);
+    std::vector<bool> gone(k, false);
+    const meet_index meeting(bits, at, nb_vars);
+    cube_store parts(nb_vars);
+    std::vector<size_t> met;
+    for (size_t i = 0; i < k; i++) {
+        met.clear();
+        meeting.for_each_meeting(i, [&](size_t j) {
+            if (j != i && !gone[j])
+                met.push_back(j);
+        });
+        parts.reset();
+        bool inside = false;
+        bdd others = Bdd_zero();
+        for (size_t j : met) {
+            const size_t c = parts.add();
+            if (bits.free_part(at[i], at[j], parts, c)) {
+                inside = true;
+                break;
+            }
+            others = Bdd_or(others, cube_to_bdd(*this, parts, c));
+        }
+        if (inside || Bdd_is_one_tautologic(others))
+            gone[i] = true;
+    }
+    for (size_t i = 0; i < k; i++)
+        if (!gone[i])
+            out.push_back(cubes[i]);
 }
 
 bdd bddpp_manager::simplify3_fast(const bdd& f, const bdd& c)
