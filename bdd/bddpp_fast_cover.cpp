@@ -16,6 +16,7 @@
 #include "bddpp_tables.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <iostream>
 #include <unordered_map>
@@ -139,6 +140,13 @@ public:
         return any == 0;
     }
     void reset() { bits.clear(); }
+    size_t literal_count(size_t c) const
+    {
+        size_t n = 0;
+        for (size_t w = 0; w < 2 * words; w++)
+            n += static_cast<size_t>(__builtin_popcountll(bits[c + w]));
+        return n;
+    }
     size_t word_count() const { return words; }
     size_t hash(size_t c) const
     {
@@ -486,24 +494,25 @@ namespace {
 
 // The answers of one restriction test per (node, link), in a table reused
 // from test to test: a new test only moves to a new stamp, so that nothing
-// is cleared and nothing is allocated once the table is large enough.
+// is cleared and nothing is allocated once the table is large enough. Each
+// test starts on the table's first small part and widens it as it fills:
+// most tests are short, and a short test then stays within a few cache lines.
 class restriction_memo {
 public:
     void start()
     {
-        if (++stamp == 0) {
-            for (slot& s : slots)
-                s.stamp = 0;
-            stamp = 1;
-        }
+        next_stamp();
         used = 0;
+        mask = first_size - 1;
+        if (slots.size() < first_size)
+            slots.resize(first_size);
     }
     // The slot of key: its value when found is true, else the place to fill.
     std::pair<int*, bool> find(uint64_t key)
     {
-        if (2 * (used + 1) > slots.size())
+        if (2 * (used + 1) > mask + 1)
             grow();
-        for (size_t i = position(key);; i = (i + 1) & (slots.size() - 1)) {
+        for (size_t i = position(key);; i = (i + 1) & mask) {
             slot& s = slots[i];
             if (s.stamp != stamp) {
                 s.stamp = stamp;
@@ -523,23 +532,39 @@ private:
         unsigned stamp = 0;
         int value = -1;
     };
+    static const size_t first_size = 256;
+    void next_stamp()
+    {
+        if (++stamp == 0) {
+            for (slot& s : slots)
+                s.stamp = 0;
+            stamp = 1;
+        }
+    }
     size_t position(uint64_t key) const
     {
         key *= 0x9E3779B97F4A7C15u;
-        return static_cast<size_t>(key ^ key >> 32) & (slots.size() - 1);
+        return static_cast<size_t>(key ^ key >> 32) & mask;
     }
+    // Twice the part in use: the answers so far move under a new stamp.
     void grow()
     {
-        std::vector<slot> old(slots.empty() ? 256 : slots.size() * 2);
-        old.swap(slots);
+        std::vector<std::pair<uint64_t, int>> kept;
+        for (size_t i = 0; i <= mask; i++)
+            if (slots[i].stamp == stamp && slots[i].value >= 0)
+                kept.emplace_back(slots[i].key, slots[i].value);
+        next_stamp();
+        mask = 2 * mask + 1;
+        if (slots.size() < mask + 1)
+            slots.resize(mask + 1);
         used = 0;
-        for (const slot& s : old)
-            if (s.stamp == stamp && s.value >= 0)
-                *find(s.key).first = s.value;
+        for (const std::pair<uint64_t, int>& k : kept)
+            *find(k.first).first = k.second;
     }
     std::vector<slot> slots;
     unsigned stamp = 0;
     size_t used = 0;
+    size_t mask = 0;
 };
 
 // Whether f restricted by a partial assignment is the constant want (1 or
@@ -666,16 +691,26 @@ void bddpp_manager::sop_1_fast(const bdd& f, bdd_list& out)
         });
         parts.reset();
         bool inside = false;
-        bdd others = Bdd_zero();
+        // The parts make 1 only if their sizes, 2^-literals each, add up to
+        // 1 (less a margin far above the sum's rounding error).
+        double size = 0;
+        std::vector<size_t> part;
         for (size_t j : met) {
             const size_t c = parts.add();
             if (bits.free_part(at[i], at[j], parts, c)) {
                 inside = true;
                 break;
             }
-            others = Bdd_or(others, cube_to_bdd(*this, parts, c));
+            size += std::ldexp(1.0, -static_cast<int>(parts.literal_count(c)));
+            part.push_back(c);
         }
-        if (inside || Bdd_is_one_tautologic(others))
+        if (!inside && size >= 1 - 1e-6) {
+            bdd others = Bdd_zero();
+            for (size_t c : part)
+                others = Bdd_or(others, cube_to_bdd(*this, parts, c));
+            inside = Bdd_is_one_tautologic(others);
+        }
+        if (inside)
             gone[i] = true;
     }
     for (size_t i = 0; i < k; i++)
