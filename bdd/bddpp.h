@@ -20,6 +20,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class bddpp_manager;
@@ -28,7 +30,13 @@ class Tdd;
 class bdd_unique_table;
 class bdd_support_pool;
 class bdd_computed_table;
-struct bdd_primes_memo;
+struct bdd_covers_memo;
+// A list of cubes, each as its literals (variable id * 2 + value), one
+// cube after the other: ends[k] is where the k-th cube's literals end.
+struct bdd_cube_lists {
+    std::vector<uint32_t> literals;
+    std::vector<size_t> ends;
+};
 
 // The algorithms the engine runs. `literal` is the reference: and/or without
 // a table of computed results, the full ternary tree for prime implicants,
@@ -469,6 +477,9 @@ private:
     void prime_implicants_tdd_dag(const bdd& f, bdd_list& out);
     void prime_implicants_walk(const bdd& f, bdd_list& out);
     void walk_primes(const bdd& f, bdd_list& out);
+    void remembered_cubes(std::unordered_map<uint64_t, bdd_cube_lists>& done, const bdd& f, bdd_list& out,
+                          void (bddpp_manager::*compute)(const bdd&, bdd_list&));
+    void compute_sop_1(const bdd& f, bdd_list& out);
     void prime_implicant_set(const bdd& f, bdd_list& out);
     void sop_1_fast(const bdd& f, bdd_list& out);
     void essential_fast(const bdd& f, const bdd_list& primes, bdd_list& essential, bdd_list& others);
@@ -492,9 +503,9 @@ private:
     std::vector<String> unknown_names;
     std::unique_ptr<bdd_support_pool> supports;
     std::unique_ptr<bdd_computed_table> computed;
-    // Prime implicants found by the walk, by function, while covers cannot
-    // be seen: every writer covers the same next-state functions.
-    std::unique_ptr<bdd_primes_memo> primes_done;
+    // Prime implicants found by the walk and level-1 covers, by function,
+    // while covers cannot be seen: every writer covers the same functions.
+    std::unique_ptr<bdd_covers_memo> covers_done;
     // Incremented by every collection that frees a node: results remembered
     // before it may name freed nodes.
     unsigned generation;

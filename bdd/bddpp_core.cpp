@@ -237,7 +237,7 @@ std::vector<bdd_node*> bddpp_manager::nodes_in_key_order() const
 bddpp_manager::bddpp_manager()
     : nb_vars(0), capacity(16), next_global_id(2), names(16), var_nodes(16, nullptr), id_to_index(16, 0),
       index_to_id(16, 0), assoc_nodes(16, nullptr), node_map(new bdd_unique_table), gc_calls(0), one_node(nullptr),
-      supports(new bdd_support_pool), computed(new bdd_computed_table), primes_done(new bdd_primes_memo),
+      supports(new bdd_support_pool), computed(new bdd_computed_table), covers_done(new bdd_covers_memo),
       generation(0),
       cover_nodes_unobserved(false)
 {

@@ -416,32 +416,45 @@ struct prime_sets {
 
 } // namespace
 
-void bddpp_manager::prime_implicants_walk(const bdd& f, bdd_list& out)
+// The cube list of f that compute gives, remembered in done: every writer
+// covers the same next-state functions.
+void bddpp_manager::remembered_cubes(std::unordered_map<uint64_t, bdd_cube_lists>& done, const bdd& f,
+                                     bdd_list& out, void (bddpp_manager::*compute)(const bdd&, bdd_list&))
 {
     const uint64_t key = function_key(f);
-    auto found = primes_done->of.find(key);
+    auto found = done.find(key);
     std::vector<int> values(nb_vars);
-    if (found != primes_done->of.end()) {
-        for (const std::vector<std::pair<long, int>>& literals : found->second) {
+    if (found != done.end()) {
+        const bdd_cube_lists& cubes = found->second;
+        size_t from = 0;
+        for (size_t end : cubes.ends) {
             std::fill(values.begin(), values.end(), 2);
-            for (const std::pair<long, int>& literal : literals)
-                values[id_to_index[literal.first]] = literal.second;
+            for (; from < end; from++)
+                values[id_to_index[cubes.literals[from] >> 1]] = static_cast<int>(cubes.literals[from] & 1);
             out.push_back(Literals_to_bdd(values.data()));
         }
         return;
     }
     const size_t first = out.size();
-    walk_primes(f, out);
-    std::vector<std::vector<std::pair<long, int>>>& primes = primes_done->of[key];
+    (this->*compute)(f, out);
+    bdd_cube_lists& cubes = done[key];
     for (size_t k = first; k < out.size(); k++) {
-        primes.emplace_back();
-        if (out[k].node() == one_node)
-            continue;
-        Bdd_to_literals(out[k], values.data());
-        for (long i = 0; i < nb_vars; i++)
-            if (values[i] != 2)
-                primes.back().emplace_back(index_to_id[i], values[i]);
+        if (out[k].node() != one_node) {
+            Bdd_to_literals(out[k], values.data());
+            for (long i = 0; i < nb_vars; i++)
+                if (values[i] != 2)
+                    cubes.literals.push_back(static_cast<uint32_t>(index_to_id[i]) << 1 |
+                                             static_cast<uint32_t>(values[i]));
+        }
+        cubes.ends.push_back(cubes.literals.size());
     }
+    cubes.literals.shrink_to_fit();
+    cubes.ends.shrink_to_fit();
+}
+
+void bddpp_manager::prime_implicants_walk(const bdd& f, bdd_list& out)
+{
+    remembered_cubes(covers_done->primes, f, out, &bddpp_manager::walk_primes);
 }
 
 void bddpp_manager::walk_primes(const bdd& f, bdd_list& out)
@@ -636,6 +649,11 @@ int bddpp_manager::cube_implies(const bdd& cube, const bdd& f)
 }
 
 void bddpp_manager::sop_1_fast(const bdd& f, bdd_list& out)
+{
+    remembered_cubes(covers_done->sop_1, f, out, &bddpp_manager::compute_sop_1);
+}
+
+void bddpp_manager::compute_sop_1(const bdd& f, bdd_list& out)
 {
     bdd_list cubes;
     Bdd_sop_0(f, cubes);

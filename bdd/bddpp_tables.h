@@ -116,12 +116,14 @@ private:
     size_t mask;
 };
 
-// Function key (global id, then the link) -> its prime implicants, each as
-// its literals (variable id, value). Global ids are never reused, so a key
-// names one function for the manager's life. No handle is kept: what a
-// collection frees stays what it frees without the table.
-struct bdd_primes_memo {
-    std::unordered_map<uint64_t, std::vector<std::vector<std::pair<long, int>>>> of;
+// Function key (global id, then the link) -> its prime implicants, its
+// level-1 cover: cube lists, each cube as its literals (variable id, value).
+// Global ids are never reused, so a key names one function for the
+// manager's life. No handle is kept: what a collection frees stays what it
+// frees without the table.
+struct bdd_covers_memo {
+    std::unordered_map<uint64_t, bdd_cube_lists> primes;
+    std::unordered_map<uint64_t, bdd_cube_lists> sop_1;
 };
 
 #endif
