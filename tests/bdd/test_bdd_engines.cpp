@@ -77,3 +77,48 @@ TEST(BddEngines, SharedSubDiagramsGiveTheSameNodes)
     };
     EXPECT_EQ(build(bdd_engine::literal, 8), build(bdd_engine::fast, 8));
 }
+
+// Level-1 covers of functions too large for the small random scenarios: the
+// widening walks and the covering checks go through their larger tables, and
+// a second call, after a collection, gives the remembered list again.
+TEST(BddEngines, LargeLevelOneCoversKeepTheirCubesAndAreRememberedExactly)
+{
+    auto covers = [](bdd_engine e, unsigned seed) {
+        const engine_scope scope(e);
+        bddpp_manager m;
+        m.Set_cover_nodes_unobserved(1);
+        bdd_test::add_vars(m, 12);
+        std::mt19937 rng(seed);
+        // A random sum of 30 products of 3 to 6 literals.
+        bdd f = m.Bdd_zero();
+        for (int k = 0; k < 30; k++) {
+            bdd cube = m.Bdd_one();
+            const int literals = 3 + static_cast<int>(rng() % 4);
+            for (int l = 0; l < literals; l++) {
+                bdd v = m.Bdd_var_by_index(static_cast<long>(rng() % 12));
+                if (rng() % 2)
+                    v = m.Bdd_not(v);
+                cube = m.Bdd_and(cube, v);
+            }
+            f = m.Bdd_or(f, cube);
+        }
+        std::vector<std::string> texts;
+        for (int round = 0; round < 2; round++) {
+            bdd_list cover;
+            m.Bdd_sop(f, cover, 1);
+            texts.push_back(bdd_test::text_of(m, cover));
+            bdd back = m.Bdd_zero();
+            for (const bdd& c : cover)
+                back = m.Bdd_or(back, c);
+            EXPECT_TRUE(back == f) << "seed " << seed;
+            m.Bdd_gc();
+        }
+        return texts;
+    };
+    for (unsigned seed = 1; seed <= 6; seed++) {
+        const std::vector<std::string> literal = covers(bdd_engine::literal, seed);
+        const std::vector<std::string> fast = covers(bdd_engine::fast, seed);
+        EXPECT_EQ(literal[0], fast[0]) << "seed " << seed;
+        EXPECT_EQ(fast[0], fast[1]) << "seed " << seed;
+    }
+}
