@@ -4,7 +4,7 @@
 # run: chart, mode, level, situations, variables, seconds and peak memory of
 # each engine, and their ratio. The literal runs stop after LITERAL_LIMIT
 # seconds, the fast ones after FAST_LIMIT ("> N" in the table); "refused"
-# where kelm ended with a failure.
+# where kelm ended with a failure, "killed" where a signal ended it.
 #   run_bench.sh BUILD_DIR [chart specs...]   (a spec: "parallel 3 4", ...)
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
@@ -20,8 +20,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # seconds and peak KiB of one run; "- timeout" when it ran out of time,
-# "- refused" when kelm ended with a failure (an equational compilation that
-# refuses a chart's loops, for example)
+# "- killed" when a signal ended it (the system's out-of-memory killer, for
+# one), "- refused" when kelm ended with a failure (an equational compilation
+# that refuses a chart's loops, for example)
 measure() {
   local exe=$1 seconds=$2 chart=$3 status=0
   shift 3
@@ -31,6 +32,8 @@ measure() {
     cat "$work/time.txt"
   elif [ $status -eq 124 ]; then
     echo "- timeout"
+  elif [ $status -gt 128 ]; then
+    echo "- killed"
   else
     echo "- refused"
   fi
@@ -55,11 +58,13 @@ for spec in "${specs[@]}"; do
       case "$fk" in
         timeout) fs="> $fast_limit" ;;
         refused) fs="refused" ;;
+        killed) fs="killed" ;;
         *) mib=$(awk -v k="$fk" 'BEGIN { printf "%.0f", k / 1024 }') ;;
       esac
       case "$lk" in
         timeout) ls="> $limit" ;;
         refused) ls="refused" ;;
+        killed) ls="killed" ;;
       esac
       printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n" "$spec" "$mode" "$level" "${situations:--}" \
         "$((steps + inputs))" "$fs" "$mib" "$ls" "$ratio"
