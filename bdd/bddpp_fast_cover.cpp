@@ -416,6 +416,68 @@ struct prime_sets {
 
 } // namespace
 
+namespace {
+
+// A list of cubes as bit sets with the index of their literals: whether the
+// cubes other than one (and than those said gone) cover it, that is whether
+// the parts of those that meet it, on the variables it leaves free, make 1.
+class cube_cover {
+public:
+    cube_cover(bddpp_manager& m, const bdd_list& cubes) : bits(m.Nb_vars()), at(cubes.size()), zero(cubes.size())
+    {
+        std::vector<int> values(static_cast<size_t>(m.Nb_vars()));
+        for (size_t i = 0; i < cubes.size(); i++) {
+            at[i] = bits.add();
+            zero[i] = m.Bdd_is_zero_tautologic(cubes[i]);
+            if (cubes[i].node() == m.Bdd_node_one())
+                continue;
+            m.Bdd_to_literals(cubes[i], values.data());
+            for (long v = 0; v < m.Nb_vars(); v++)
+                if (values[v] != 2)
+                    bits.set(at[i], v, values[v] == 1);
+        }
+        meeting.reset(new meet_index(bits, at, m.Nb_vars()));
+    }
+
+    bool covered(bddpp_manager& m, size_t i, const std::vector<bool>& gone) const
+    {
+        if (zero[i])
+            return true;
+        std::vector<size_t> met;
+        meeting->for_each_meeting(i, [&](size_t j) {
+            if (j != i && !gone[j] && !zero[j])
+                met.push_back(j);
+        });
+        cube_store parts(m.Nb_vars());
+        // The parts make 1 only if their sizes, 2^-literals each, add up to
+        // 1 (less a margin far above the sum's rounding error).
+        double size = 0;
+        std::vector<size_t> part;
+        for (size_t j : met) {
+            const size_t c = parts.add();
+            if (bits.free_part(at[i], at[j], parts, c))
+                return true;
+            size += std::ldexp(1.0, -static_cast<int>(parts.literal_count(c)));
+            part.push_back(c);
+        }
+        if (size < 1 - 1e-6)
+            return false;
+        bdd others = m.Bdd_zero();
+        for (size_t c : part)
+            others = m.Bdd_or(others, cube_to_bdd(m, parts, c));
+        return m.Bdd_is_one_tautologic(others);
+    }
+
+private:
+    cube_store bits;
+    std::vector<size_t> at;
+    // Constant 0 cubes: covered by anything, covering nothing.
+    std::vector<bool> zero;
+    std::unique_ptr<meet_index> meeting;
+};
+
+} // namespace
+
 // The cube list of f that compute gives, remembered in done: every writer
 // covers the same next-state functions.
 void bddpp_manager::remembered_cubes(std::unordered_map<uint64_t, bdd_cube_lists>& done, const bdd& f,
@@ -683,55 +745,12 @@ void bddpp_manager::compute_sop_1(const bdd& f, bdd_list& out)
     // A cube goes when the other cubes cover f: those before as they stand
     // (without those gone), those after as they are. The cubes together
     // cover f and each lies inside it, so the others cover f exactly when
-    // they cover the cube: when the parts of those that meet it, on the
-    // variables it leaves free, make 1.
-    const size_t k = cubes.size();
-    cube_store bits(nb_vars);
-    std::vector<size_t> at(k);
-    for (size_t i = 0; i < k; i++) {
-        at[i] = bits.add();
-        if (cubes[i].node() == one_node)
-            continue;
-        Bdd_to_literals(cubes[i], values.data());
-        for (long v = 0; v < nb_vars; v++)
-            if (values[v] != 2)
-                bits.set(at[i], v, values[v] == 1);
-    }
-    std::vector<bool> gone(k, false);
-    const meet_index meeting(bits, at, nb_vars);
-    cube_store parts(nb_vars);
-    std::vector<size_t> met;
-    for (size_t i = 0; i < k; i++) {
-        met.clear();
-        meeting.for_each_meeting(i, [&](size_t j) {
-            if (j != i && !gone[j])
-                met.push_back(j);
-        });
-        parts.reset();
-        bool inside = false;
-        // The parts make 1 only if their sizes, 2^-literals each, add up to
-        // 1 (less a margin far above the sum's rounding error).
-        double size = 0;
-        std::vector<size_t> part;
-        for (size_t j : met) {
-            const size_t c = parts.add();
-            if (bits.free_part(at[i], at[j], parts, c)) {
-                inside = true;
-                break;
-            }
-            size += std::ldexp(1.0, -static_cast<int>(parts.literal_count(c)));
-            part.push_back(c);
-        }
-        if (!inside && size >= 1 - 1e-6) {
-            bdd others = Bdd_zero();
-            for (size_t c : part)
-                others = Bdd_or(others, cube_to_bdd(*this, parts, c));
-            inside = Bdd_is_one_tautologic(others);
-        }
-        if (inside)
-            gone[i] = true;
-    }
-    for (size_t i = 0; i < k; i++)
+    // they cover the cube.
+    const cube_cover cover(*this, cubes);
+    std::vector<bool> gone(cubes.size(), false);
+    for (size_t i = 0; i < cubes.size(); i++)
+        gone[i] = cover.covered(*this, i, gone);
+    for (size_t i = 0; i < cubes.size(); i++)
         if (!gone[i])
             out.push_back(cubes[i]);
 }
@@ -763,20 +782,12 @@ bdd bddpp_manager::simplify3_fast(const bdd& f, const bdd& c)
 
 void bddpp_manager::essential_fast(const bdd& f, const bdd_list& primes, bdd_list& essential, bdd_list& others)
 {
-    // The disjunction of all primes but the i-th, from the disjunctions of
-    // those before and of those after it.
-    const size_t k = primes.size();
-    std::vector<bdd> after(k + 1);
-    after[k] = Bdd_zero();
-    for (size_t i = k; i-- > 0;)
-        after[i] = Bdd_or(primes[i], after[i + 1]);
-    bdd before = Bdd_zero();
-    for (size_t i = 0; i < k; i++) {
-        const bdd rest = Bdd_or(before, after[i + 1]);
-        if (rest == f)
-            others.push_back(primes[i]);
-        else
-            essential.push_back(primes[i]);
-        before = Bdd_or(before, primes[i]);
-    }
+    // A prime is essential unless the other primes cover f; they all lie
+    // inside f and together cover it, so the others cover f exactly when
+    // they cover the prime.
+    (void)f;
+    const cube_cover cover(*this, primes);
+    const std::vector<bool> none(primes.size(), false);
+    for (size_t i = 0; i < primes.size(); i++)
+        (cover.covered(*this, i, none) ? others : essential).push_back(primes[i]);
 }
