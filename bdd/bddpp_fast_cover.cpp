@@ -148,6 +148,9 @@ public:
         return n;
     }
     size_t word_count() const { return words; }
+    // The 2 * word_count() words of the cube at c: positive then negative
+    // literals. Valid until the next cube is added.
+    const uint64_t* data(size_t c) const { return &bits[c]; }
     size_t hash(size_t c) const
     {
         uint64_t h = 0x9E3779B97F4A7C15u;
@@ -331,6 +334,32 @@ struct bit_walk {
     size_t path;
     uint64_t budget;
     std::vector<size_t> list;
+    // The words of the list's cubes side by side, in the list's order: the
+    // scan for an entry that implies a leaf reads them in one sweep.
+    std::vector<uint64_t> dense;
+
+    // The first entry whose literals include all of the path's, or the
+    // list's size.
+    size_t first_implying() const
+    {
+        const size_t w = 2 * cubes.word_count();
+        const uint64_t* p = cubes.data(path);
+        const size_t n = list.size();
+        if (w == 2) {
+            for (size_t k = 0; k < n; k++)
+                if (((p[0] & ~dense[2 * k]) | (p[1] & ~dense[2 * k + 1])) == 0)
+                    return k;
+            return n;
+        }
+        for (size_t k = 0; k < n; k++) {
+            uint64_t outside = 0;
+            for (size_t i = 0; i < w; i++)
+                outside |= p[i] & ~dense[w * k + i];
+            if (outside == 0)
+                return k;
+        }
+        return n;
+    }
 
     bool walk(int v)
     {
@@ -341,13 +370,16 @@ struct bit_walk {
             if (list.size() > budget)
                 return false;
             budget -= list.size();
-            for (size_t& e : list) {
-                if (cubes.implies(e, path)) {
-                    e = cubes.copy(path);
-                    return true;
-                }
+            const size_t w = 2 * cubes.word_count();
+            const size_t k = first_implying();
+            const uint64_t* p = cubes.data(path);
+            if (k < list.size()) {
+                std::copy(p, p + w, dense.begin() + static_cast<long>(w * k));
+                list[k] = cubes.copy(path);
+            } else {
+                dense.insert(dense.end(), p, p + w);
+                list.push_back(cubes.copy(path));
             }
-            list.push_back(cubes.copy(path));
             return true;
         }
         cubes.set(path, x.index, true);
@@ -525,7 +557,7 @@ void bddpp_manager::walk_primes(const bdd& f, bdd_list& out)
     const int root = g.build(*this, f);
     cube_store cubes(nb_vars);
     std::vector<size_t> list;
-    bit_walk w{g, cubes, cubes.add(), walk_budget, {}};
+    bit_walk w{g, cubes, cubes.add(), walk_budget, {}, {}};
     if (w.walk(root)) {
         // A later entry that implies a kept earlier one goes (an entry that
         // went could only remove entries that a kept one removes too).
