@@ -482,7 +482,7 @@ private:
     void compute_sop_1(const bdd& f, bdd_list& out);
     void prime_implicant_set(const bdd& f, bdd_list& out);
     void sop_1_fast(const bdd& f, bdd_list& out);
-    void essential_fast(const bdd& f, const bdd_list& primes, bdd_list& essential, bdd_list& others);
+    void essential_fast(const bdd_list& primes, bdd_list& essential, bdd_list& others);
     bdd simplify3_fast(const bdd& f, const bdd& c);
     int cube_implies(const bdd& cube, const bdd& f);
 

@@ -114,7 +114,7 @@ void bddpp_manager::Bdd_essential_implicants(const bdd& f, bdd_list& essential, 
     bdd_list primes;
     Bdd_prime_implicants(f, primes);
     if (fast_covers()) {
-        essential_fast(f, primes, essential, others);
+        essential_fast(primes, essential, others);
         return;
     }
     for (size_t i = 0; i < primes.size(); i++) {

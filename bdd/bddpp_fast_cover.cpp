@@ -812,12 +812,11 @@ bdd bddpp_manager::simplify3_fast(const bdd& f, const bdd& c)
     return r;
 }
 
-void bddpp_manager::essential_fast(const bdd& f, const bdd_list& primes, bdd_list& essential, bdd_list& others)
+void bddpp_manager::essential_fast(const bdd_list& primes, bdd_list& essential, bdd_list& others)
 {
-    // A prime is essential unless the other primes cover f; they all lie
-    // inside f and together cover it, so the others cover f exactly when
-    // they cover the prime.
-    (void)f;
+    // A prime is essential unless the other primes cover the function; they
+    // all lie inside it and together cover it, so the others cover it
+    // exactly when they cover the prime.
     const cube_cover cover(*this, primes);
     const std::vector<bool> none(primes.size(), false);
     for (size_t i = 0; i < primes.size(); i++)
