@@ -484,7 +484,6 @@ private:
     void sop_1_fast(const bdd& f, bdd_list& out);
     void essential_fast(const bdd_list& primes, bdd_list& essential, bdd_list& others);
     bdd simplify3_fast(const bdd& f, const bdd& c);
-    int cube_implies(const bdd& cube, const bdd& f);
 
     int nb_vars;
     int capacity;

@@ -730,18 +730,6 @@ private:
 
 } // namespace
 
-int bddpp_manager::cube_implies(const bdd& cube, const bdd& f)
-{
-    if (Bdd_is_zero_tautologic(cube))
-        return 1;
-    std::vector<int> values(nb_vars, 2);
-    if (!Bdd_is_one_tautologic(cube))
-        Bdd_to_literals(cube, values.data());
-    restriction_memo known;
-    restriction_test t(*this, values.data(), 1, known);
-    return t.holds(f.link_type(), f.node());
-}
-
 void bddpp_manager::sop_1_fast(const bdd& f, bdd_list& out)
 {
     remembered_cubes(covers_done->sop_1, f, out, &bddpp_manager::compute_sop_1);
