@@ -39,69 +39,64 @@ TEST(ChartRefusals, FaultyChartsStopBeforeAnyTarget)
     struct Case {
         std::string label;
         std::string chart;
-        std::vector<std::string> options;
         std::string err;
     } cases[] = {
-        {"missing_step.gt", fixture("missing_step.gt"), {},
+        {"missing_step.gt", fixture("missing_step.gt"),
          "ERROR: transition: \"t7\" lists step 9, but the steps are numbered 0 to 5 (their position in the Step: "
          "section)" + stop},
-        {"missing_step.gt equational", fixture("missing_step.gt"), {"-equational"},
-         "ERROR: transition: \"t7\" lists step 9, but the steps are numbered 0 to 5 (their position in the Step: "
-         "section)" + stop},
-        {"upstream step out of range, first of two", chart(o_bool, on_o, "4 0 50 FR: (0,3,2) TO: (1) : \"a\""), {},
+        {"upstream step out of range, first of two", chart(o_bool, on_o, "4 0 50 FR: (0,3,2) TO: (1) : \"a\""),
          "ERROR: transition: \"t4\" lists step 3, but the steps are numbered 0 to 1 (their position in the Step: "
          "section)" + stop},
-        {"missing_output.gt", fixture("missing_output.gt"), {},
+        {"missing_output.gt", fixture("missing_output.gt"),
          "ERROR: step: \"4\" has an action on output 7, but the outputs are numbered 0 to 3 (their position in the "
          "Output: section)" + stop},
-        {"missing_output.gt equational", fixture("missing_output.gt"), {"-equational"},
-         "ERROR: step: \"4\" has an action on output 7, but the outputs are numbered 0 to 3 (their position in the "
-         "Output: section)" + stop},
-        {"action without any output", chart("", on_o, loop), {},
+        {"action without any output", chart("", on_o, loop),
          "ERROR: step: \"0\" has an action on output 0, but the chart has no output" + stop},
-        {"duplicate_input.gt", fixture("duplicate_input.gt"), {},
+        {"duplicate_input.gt", fixture("duplicate_input.gt"),
          "ERROR: input \"remote\" is declared twice" + stop},
-        {"output declared twice", chart(o_bool + "\"p\": event\n\"o\": event\n", on_o, loop), {},
+        {"output declared twice", chart(o_bool + "\"p\": event\n\"o\": event\n", on_o, loop),
          "ERROR: output \"o\" is declared twice" + stop},
-        {"output_named_like_input.gt", fixture("output_named_like_input.gt"), {"-equational"},
+        {"output_named_like_input.gt", fixture("output_named_like_input.gt"),
          "ERROR: output \"obstacle\" has the name of an input" + stop},
-        {"input named like a step activity", chart(o_bool, on_o, loop, "", "\"X1\": bool\n"), {},
+        {"input named like a step activity", chart(o_bool, on_o, loop, "", "\"X1\": bool\n"),
          "ERROR: input \"X1\" has the name of a variable that the compiler creates for step \"1\"" + stop},
-        {"input named like a previous value", chart(o_bool, on_o, loop, "", "\"b_pre_\": bool\n"), {},
+        {"input named like a previous value", chart(o_bool, on_o, loop, "", "\"b_pre_\": bool\n"),
          "ERROR: input \"b_pre_\" has the name of a variable that the compiler creates for input \"b\"" + stop},
-        {"output named like a step event", chart("\"RE0\": event\n", on_o, loop), {},
+        {"output named like a step event", chart("\"RE0\": event\n", on_o, loop),
          "ERROR: output \"RE0\" has the name of a variable that the compiler creates for step \"0\"" + stop},
-        {"output named like a step register", chart("\"X0_Reset\": bool\n", on_o, loop), {"-equational"},
+        {"output named like a step register", chart("\"X0_Reset\": bool\n", on_o, loop),
          "ERROR: output \"X0_Reset\" has the name of a variable that the compiler creates for step \"0\"" + stop},
-        {"output named like a next state", chart("\"X1next\": bool\n", on_o, loop), {},
+        {"output named like a next state", chart("\"X1next\": bool\n", on_o, loop),
          "ERROR: output \"X1next\" has the name of a variable that the compiler creates for step \"1\"" + stop},
-        {"stored_actions.gt", fixture("stored_actions.gt"), {},
+        {"stored_actions.gt", fixture("stored_actions.gt"),
          "type : S non encore implemente !\n remplace par : N\ntype : R non encore implemente !\n remplace par : N\n"
          "ERROR: step: \"1\" has an action with qualifier \"S\" on output \"pump\": stored, delayed and limited "
          "actions are not supported, only N and P actions are" + stop},
-        {"limited action", chart(o_bool, "0 \"L\" : \"a\"\n", loop), {"-equational"},
+        {"limited action", chart(o_bool, "0 \"L\" : \"a\"\n", loop),
          "type : L non encore implemente !\n remplace par : N\n"
          "ERROR: step: \"0\" has an action with qualifier \"L\" on output \"o\": stored, delayed and limited "
          "actions are not supported, only N and P actions are" + stop},
-        {"empty qualifier", chart(o_bool, "0 \"\" : \"1\"\n", loop), {},
+        {"empty qualifier", chart(o_bool, "0 \"\" : \"1\"\n", loop),
          "type :  non encore implemente !\n remplace par : N\n"
          "ERROR: step: \"0\" has an action with qualifier \"\" on output \"o\": stored, delayed and limited "
          "actions are not supported, only N and P actions are" + stop},
         // The checks that existed before keep their precedence.
-        {"not connected before missing steps", chart(o_bool, on_o, "4 0 50 FR: (5) TO: (6) : \"a\""), {},
+        {"not connected before missing steps", chart(o_bool, on_o, "4 0 50 FR: (5) TO: (6) : \"a\""),
          "ERROR: transition: \"t4\" is not connected" + stop},
     };
+    // The checks come before either compilation.
     for (const Case& c : cases) {
-        scratch_dir dir;
-        write_file(dir.file("c.gt"), c.chart);
-        std::vector<std::string> args = {"c"};
-        args.insert(args.end(), every_target.begin(), every_target.end());
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        run_result r = run_kelm(dir.path(), args);
-        EXPECT_EQ(r.status, 1) << c.label;
-        EXPECT_EQ(r.err, c.err) << c.label;
-        EXPECT_EQ(list_files(dir.path()), (std::vector<std::string>{"c.gt", "c.log"})) << c.label;
-        EXPECT_EQ(read_file(dir.file("c.log")), "") << c.label;
+        for (const char* mode : {"-O2", "-equational"}) {
+            scratch_dir dir;
+            write_file(dir.file("c.gt"), c.chart);
+            std::vector<std::string> args = {"c", mode};
+            args.insert(args.end(), every_target.begin(), every_target.end());
+            run_result r = run_kelm(dir.path(), args);
+            EXPECT_EQ(r.status, 1) << c.label << " " << mode;
+            EXPECT_EQ(r.err, c.err) << c.label << " " << mode;
+            EXPECT_EQ(list_files(dir.path()), (std::vector<std::string>{"c.gt", "c.log"})) << c.label << " " << mode;
+            EXPECT_EQ(read_file(dir.file("c.log")), "") << c.label << " " << mode;
+        }
     }
 }
 
