@@ -122,7 +122,8 @@ void tpen_BDD_fichier::note_texte_ignore(const String& text)
     for (const texte_ignore& known : ignores)
         if (known.expression == text)
             return;
-    ignores.push_back({text, sans_blancs_autour(my_before(text, static_cast<int>(text.size() - ignore.size()))), ignore});
+    const String lu = my_before(text, static_cast<int>(text.size() - ignore.size()));
+    ignores.push_back({text, sans_blancs_autour(lu), ignore});
 }
 
 void tpen_BDD_fichier::note_noms_inconnus(const String& text)

@@ -471,8 +471,8 @@ void check_chart(const tpen_fichier& chart)
     String output, qualifier;
     s = chart.verif_qualificatifs_actions(output, qualifier);
     if (!s.empty())
-        kelm_fail("ERROR: step: \"" + s + "\" has an action with qualifier \"" + qualifier + "\" on output \"" + output +
-                  "\": stored, delayed and limited actions are not supported, only N and P actions are"
+        kelm_fail("ERROR: step: \"" + s + "\" has an action with qualifier \"" + qualifier + "\" on output \"" +
+                  output + "\": stored, delayed and limited actions are not supported, only N and P actions are" +
                   " !!!\n    --> break compilation processing ...");
     s = chart.verif_etapes_des_transitions(index);
     if (!s.empty())
