@@ -33,6 +33,7 @@ int class_exp_bdd_parser::parse(const String& text)
     values.clear();
     texts.clear();
     unknowns.clear();
+    ignored.clear();
     return exp_bddparse();
 }
 
@@ -97,7 +98,23 @@ int exp_bddlex(int* value)
 
 void exp_bdderror(const char* message)
 {
+    if (exp_bdd_current_parser && exp_bdd_current_parser->quiet)
+        return;
     std::cerr << message << endl;
+}
+
+String Parse_ignored_text(const String& text)
+{
+    if (text.empty() || contains(text, "/") || char_occurences(text, '(') != char_occurences(text, ')'))
+        return "";
+    // Which tokens are read does not depend on the names: a manager without
+    // variables reads every name as 0 and creates no node.
+    bddpp_manager scratch;
+    class_exp_bdd_parser parser(&scratch);
+    parser.quiet = true;
+    if (parser.parse(text) != 0)
+        return "";
+    return parser.ignored_text();
 }
 
 bdd bddpp_manager::Parse_expression(const String& text, int* prio, int* error)

@@ -25,6 +25,10 @@ public:
     int prio() const { return prio_value; }
     // Names read as variables that the manager does not hold, each once.
     const std::vector<String>& unknown_names() const { return unknowns; }
+    // After a successful parse, the end of the text that it did not read
+    // (from the first token that cannot continue the expression); empty when
+    // the whole text was read.
+    const String& ignored_text() const { return ignored; }
 
     // Used by the scanner and the grammar actions. Semantic values are
     // indices into values (functions) or texts (token texts).
@@ -40,6 +44,9 @@ public:
     std::vector<bdd> values;
     std::vector<String> texts;
     std::vector<String> unknowns;
+    String ignored;
+    // Set by the caller: a refused text writes no message.
+    bool quiet = false;
 };
 
 extern class_exp_bdd_parser* exp_bdd_current_parser;
@@ -49,5 +56,11 @@ extern class_exp_bdd_parser* exp_bdd_current_parser;
 int exp_bddlex(int* value);
 int exp_bddparse();
 void exp_bdderror(const char* message);
+
+// The end of text that Parse_expression leaves unread: the parse stops after
+// the first whole expression, so in "a b" and "a * b" the text from "b" and
+// from "*" is ignored. Empty when the whole text is read and when the text
+// does not parse. Writes nothing and touches no manager of the caller.
+String Parse_ignored_text(const String& text);
 
 #endif

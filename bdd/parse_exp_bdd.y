@@ -49,6 +49,9 @@ start:
         {
             delete P().result;
             P().result = new bdd(P().values[$1]);
+            // A token read after the expression, and the text after it, stay unread.
+            if (yychar > EXP_BDD_YYEOF)
+                P().ignored = P().token + P().input;
             YYACCEPT;
         }
     ;
@@ -71,7 +74,8 @@ priority:
 value:
     ZERO
         {
-            std::cerr << "parsing error in expression: \"0\" is not a correct priority value ..." << std::endl;
+            if (!P().quiet)
+                std::cerr << "parsing error in expression: \"0\" is not a correct priority value ..." << std::endl;
             YYABORT;
         }
     | ONE
@@ -84,8 +88,9 @@ value:
             } else if (checkuint(text)) {
                 $$ = Stoi(text);
             } else {
-                std::cerr << "parsing error in expression: name " << "\"" << text << "\""
-                          << " is not a correct priority value ..." << std::endl;
+                if (!P().quiet)
+                    std::cerr << "parsing error in expression: name " << "\"" << text << "\""
+                              << " is not a correct priority value ..." << std::endl;
                 YYABORT;
             }
         }

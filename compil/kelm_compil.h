@@ -16,6 +16,16 @@
 #include <utility>
 #include <vector>
 
+// An expression of which the reader reads only the beginning.
+struct texte_ignore {
+    // The text as written.
+    String expression;
+    // The part read, without the blanks around it.
+    String lu;
+    // The rest, from the first token that cannot continue the expression.
+    String ignore;
+};
+
 // The chart with its BDDs. Variables, in this order (their index is their
 // creation number): per input, its name and, for a "bool" input, name +
 // "_pre_"; then per step s, REs, FEs, Xs and RTLs.
@@ -71,6 +81,12 @@ public:
     // pair is listed once. The pairs not yet taken are handed out and marked
     // as taken, so a caller reports each pair once.
     std::vector<std::pair<String, String>> noms_inconnus_a_signaler();
+    // The receptivities, assertions and action conditions whose end the
+    // reader ignores, each text once, in that order.
+    const std::vector<texte_ignore>& textes_ignores() const { return ignores; }
+    // The unguarded receptivities that read as 1 because they contain "=1"
+    // within other text, each text once.
+    const std::vector<String>& receptivites_lues_un() const { return lues_un; }
 
 private:
     void cree_bdd_manager();
@@ -80,6 +96,7 @@ private:
     // text by message_of.
     bdd parse_or_die(const String& text, String (*message_of)(const String&));
     void note_noms_inconnus(const String& text);
+    void note_texte_ignore(const String& text);
     String ecrit_cofacteur(const bdd& g, int mode, const String& prefix, const String& suffix) const;
     // Index of the variable prefix + name of step s; ends the process for a
     // step outside the table.
@@ -93,6 +110,8 @@ private:
     std::vector<int> gardes;
     std::vector<std::pair<String, String>> noms_inconnus;
     size_t noms_inconnus_signales = 0;
+    std::vector<texte_ignore> ignores;
+    std::vector<String> lues_un;
 };
 
 // One evolution of the chart within one reaction: from the situation initial,

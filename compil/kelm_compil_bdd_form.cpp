@@ -3,6 +3,7 @@
 #include "kelm_compil.h"
 
 #include "formspp.h"
+#include "parse_exp_bdd.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -49,6 +50,11 @@ tpen_BDD_fichier::tpen_BDD_fichier(tpen_fichier* source) : tpen_fichier(chart_or
     cree_bdd_manager();
     cree_table_bdd_recept();
     cree_table_bdd_assertions();
+    // Action conditions are parsed by the compilation; their ignored ends
+    // are found here, without a BDD, so that both modes warn alike.
+    for (const tpen_etape& etape : etapes)
+        for (const tpen_action& action : etape.actions)
+            note_texte_ignore(action.condition);
 }
 
 tpen_BDD_fichier::~tpen_BDD_fichier() = default;
@@ -92,7 +98,32 @@ bdd tpen_BDD_fichier::parse_or_die(const String& text, String (*message_of)(cons
     if (error != 0)
         fatal(message_of(text));
     note_noms_inconnus(text);
+    note_texte_ignore(text);
     return f;
+}
+
+namespace {
+
+String sans_blancs_autour(const String& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == String::npos)
+        return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+} // namespace
+
+void tpen_BDD_fichier::note_texte_ignore(const String& text)
+{
+    const String ignore = Parse_ignored_text(text);
+    if (ignore.empty())
+        return;
+    for (const texte_ignore& known : ignores)
+        if (known.expression == text)
+            return;
+    const String lu = my_before(text, static_cast<int>(text.size() - ignore.size()));
+    ignores.push_back({text, sans_blancs_autour(lu), ignore});
 }
 
 void tpen_BDD_fichier::note_noms_inconnus(const String& text)
@@ -118,9 +149,12 @@ void tpen_BDD_fichier::cree_table_bdd_recept()
         const String& text = transitions[t].receptivite;
         const int colon = find(text, ":");
         if (colon < 0) {
-            if (contains(text, "=1"))
+            if (contains(text, "=1")) {
                 table_receptivites.push_back(manager->Bdd_one());
-            else
+                if (sans_blancs_autour(text) != "=1" &&
+                    std::find(lues_un.begin(), lues_un.end(), text) == lues_un.end())
+                    lues_un.push_back(text);
+            } else
                 table_receptivites.push_back(parse_or_die(text, receptivity_message));
             continue;
         }

@@ -14,6 +14,7 @@
 #include "winkelm_interface.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -271,7 +272,7 @@ void generate_outputs(target_files& files, const target_writers& writers)
     };
     if (sc_mode) {
         if (equ_mode)
-            fl_show_Smessages("SC generation is incompatible with the equationnal compilation mode");
+            kelm_report("SC generation is incompatible with the equationnal compilation mode");
         else
             write(".sc", writers.sc);
     }
@@ -325,6 +326,17 @@ void report_unknown_names(tpen_BDD_fichier& bdd_chart)
     for (const std::pair<String, String>& unknown : bdd_chart.noms_inconnus_a_signaler())
         kelm_report("WARNING: unknown variable \"" + unknown.first + "\" in expression \"" + unknown.second +
                     "\", read as 0");
+}
+
+// Expressions that do not read as written: an ignored end, or "=1" within a
+// receptivity. Found when the BDD form is built, reported once.
+void report_partial_readings(const tpen_BDD_fichier& bdd_chart)
+{
+    for (const texte_ignore& t : bdd_chart.textes_ignores())
+        kelm_report("WARNING: ignored text \"" + t.ignore + "\" in expression \"" + t.expression + "\", read as \"" +
+                    t.lu + "\"");
+    for (const String& text : bdd_chart.receptivites_lues_un())
+        kelm_report("WARNING: receptivity \"" + text + "\" contains \"=1\", read as 1");
 }
 
 // Default mode: the automaton of the reachable situations.
@@ -418,7 +430,17 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
     delete automaton;
 }
 
-// The chart checks in their fixed order: the first five stop the run, the
+// "the outputs are numbered 0 to 3 (their position in the Output: section)":
+// elements are identified by their position in their section.
+String index_range(int count, const String& element, const String& section)
+{
+    if (count == 0)
+        return "the chart has no " + element;
+    return "the " + element + "s are numbered 0 to " + std::to_string(count - 1) + " (their position in the " +
+           section + " section)";
+}
+
+// The chart checks in their fixed order: the first nine stop the run, the
 // last three only warn.
 void check_chart(const tpen_fichier& chart)
 {
@@ -437,6 +459,25 @@ void check_chart(const tpen_fichier& chart)
     s = chart.verif_connexion_transition();
     if (!s.empty())
         kelm_fail("ERROR: transition: \"" + s + "\" is not connected !!!\n    --> break compilation processing ...");
+    s = chart.verif_noms_entrees_sorties();
+    if (!s.empty())
+        kelm_fail("ERROR: " + s + " !!!\n    --> break compilation processing ...");
+    int index = 0;
+    s = chart.verif_outputs_des_actions(index);
+    if (!s.empty())
+        kelm_fail("ERROR: step: \"" + s + "\" has an action on output " + std::to_string(index) + ", but " +
+                  index_range(chart.nbr_outputs(), "output", "Output:") +
+                  " !!!\n    --> break compilation processing ...");
+    String output, qualifier;
+    s = chart.verif_qualificatifs_actions(output, qualifier);
+    if (!s.empty())
+        kelm_fail("ERROR: step: \"" + s + "\" has an action with qualifier \"" + qualifier + "\" on output \"" +
+                  output + "\": stored, delayed and limited actions are not supported, only N and P actions are" +
+                  " !!!\n    --> break compilation processing ...");
+    s = chart.verif_etapes_des_transitions(index);
+    if (!s.empty())
+        kelm_fail("ERROR: transition: \"" + s + "\" lists step " + std::to_string(index) + ", but " +
+                  index_range(chart.nbr_etapes(), "step", "Step:") + " !!!\n    --> break compilation processing ...");
 
     String other;
     s = chart.verif_aucune_superposition_transition(other);
@@ -483,7 +524,9 @@ void run_compilation(const String& base)
     target_files files(base);
     if (!log)
         files.cannot_write(base + ".log");
-    if (!chart_file)
+    // A folder opens as a stream but cannot be read: no chart either.
+    std::error_code no_throw;
+    if (!chart_file || std::filesystem::is_directory(base + ".gt", no_throw))
         kelm_fail("file " + base + ".gt" + " not found !\n    --> break compilation processing ...");
 
     if (show_mode)
@@ -491,13 +534,19 @@ void run_compilation(const String& base)
     gtFlexLexer scanner(&chart_file, &log);
     class_gt_parser parser;
     parser.scanner = &scanner;
-    if (parser.parse(log, explain_mode) != 0 || !parser.result())
-        kelm_fail("file " + base + ".gt" + " not found or syntax error ...");
+    if (parser.parse(log, explain_mode) != 0 || !parser.result()) {
+        String message = "file " + base + ".gt" + " not found or syntax error ...";
+        const String where = parser.localisation_erreur(base + ".gt");
+        if (!where.empty())
+            message += "\n" + where;
+        kelm_fail(message);
+    }
     tpen_fichier& chart = *parser.result();
 
     // Receptivity and assertion errors of the BDD form come before the checks.
     tpen_BDD_fichier* bdd_chart = new tpen_BDD_fichier(&chart);
     report_unknown_names(*bdd_chart);
+    report_partial_readings(*bdd_chart);
 
     // Taken before -simul adds outputs: the Arduino writers get the declared ones only.
     const std::list<String> impulse_outputs = chart.liste_outputs_impulsionnelles();

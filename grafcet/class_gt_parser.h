@@ -33,11 +33,24 @@ public:
     // The chart, null until the header of the file has been read.
     tpen_fichier* result() const { return chart.get(); }
 
+    // The line that locates the syntax error of the last parse in the file
+    // named file: file + ":" + line + ": near \"" + token text + "\"" (a
+    // string without its double quotes, a long token cut after 40 characters
+    // and "..."), or file + ":" + line + ": at end of file"; empty when the
+    // last parse had no syntax error.
+    String localisation_erreur(const String& file) const;
+
     int explain = 0;
     std::ostream* log = nullptr;
     // Set by the caller before parsing; not owned.
     gtFlexLexer* scanner = nullptr;
     std::unique_ptr<tpen_fichier> chart;
+    // Set by the token function: the code of the token last read.
+    int dernier_token = 0;
+    // Set on a syntax error: the line of the offending token and its text
+    // (empty at the end of the file).
+    int ligne_erreur = 0;
+    String texte_erreur;
 };
 
 // The parser that the grammar actions and the token function work for.

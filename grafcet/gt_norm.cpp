@@ -178,17 +178,21 @@ void tpen_fichier::normalise_liens_etape_transition(const std::list<tpe_transiti
     for (const tpe_transition& record : *transitions) {
         if (i >= nbr_transitions())
             break;
-        // Step numbers outside the step table are dropped without a message.
+        // Step numbers outside the step table are kept apart for the checks.
         for (int a : record.liste_pre) {
             if (a >= 0 && a < nbr_etapes()) {
                 this->transitions[i].etapes_pre.insert(a);
                 etapes[a].transitions_post.insert(i);
+            } else {
+                this->transitions[i].etapes_hors_table.push_back(a);
             }
         }
         for (int a : record.liste_post) {
             if (a >= 0 && a < nbr_etapes()) {
                 this->transitions[i].etapes_post.insert(a);
                 etapes[a].transitions_pre.insert(i);
+            } else {
+                this->transitions[i].etapes_hors_table.push_back(a);
             }
         }
         ++i;

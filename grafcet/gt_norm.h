@@ -7,6 +7,7 @@
 #include "Stringpp.h"
 
 #include <list>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <vector>
@@ -54,6 +55,9 @@ struct tpen_action {
     int ident_output;
     // Boolean expression text.
     String condition;
+    // The qualifier as written when the reader does not handle it (it then
+    // reads the action as N); absent for N and P.
+    std::optional<String> qualificatif_non_traite;
 };
 
 // Step type codes.
@@ -101,6 +105,9 @@ struct tpen_transition {
     // Step indices upstream (pre) and downstream (post), all within the step table.
     std::set<int> etapes_pre;
     std::set<int> etapes_post;
+    // Step indices listed after FR: or TO: that lie outside the step table, in
+    // file order: they are left out of the two sets above.
+    std::vector<int> etapes_hors_table;
 };
 
 // A transition as the reader collects it, before the steps are known: the step
@@ -252,6 +259,18 @@ public:
     String verif_aucune_superposition_transition(String& other) const;
     String verif_aucune_superposition_etape(String& other) const;
     String verif_aucune_superposition_etape_transition(String& other) const;
+    // The first clash between names of inputs, outputs and the variables that
+    // the compilation creates, as a phrase ("input \"a\" is declared twice").
+    String verif_noms_entrees_sorties() const;
+    // "t" + number of the first transition that lists a step index outside
+    // the step table; index receives that index.
+    String verif_etapes_des_transitions(int& index) const;
+    // Name of the first step with an action on an output index outside the
+    // output table; index receives that index.
+    String verif_outputs_des_actions(int& index) const;
+    // Name of the first step with an action whose qualifier the reader does
+    // not handle; output receives the output's name, qualifier the qualifier.
+    String verif_qualificatifs_actions(String& output, String& qualifier) const;
 
     // Makes every step visible as two outputs: its activity and its activation.
     void export_etapes();

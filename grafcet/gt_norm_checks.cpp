@@ -1,6 +1,8 @@
 // Chart checks run before compilation, and the export of steps as outputs.
 #include "gt_norm.h"
 
+#include <map>
+
 String tpen_fichier::nom_transition(int t) const
 {
     return "t" + std::to_string(transitions[t].numero);
@@ -97,6 +99,103 @@ String tpen_fichier::verif_aucune_superposition_etape_transition(String& other) 
             if (transitions[t].x == etapes[s].x && transitions[t].y == etapes[s].y) {
                 other = etapes[s].nom;
                 return nom_transition(t);
+            }
+        }
+    }
+    return "";
+}
+
+namespace {
+
+String quoted(const String& text)
+{
+    return "\"" + text + "\"";
+}
+
+} // namespace
+
+String tpen_fichier::verif_noms_entrees_sorties() const
+{
+    // Every name is one variable in the managers of the compilation and one
+    // identifier in the targets: two elements of one name would share it.
+    std::map<String, String> taken;
+    for (const gt_declaration_variables& input : inputs)
+        if (!taken.emplace(input.nom(), "input").second)
+            return "input " + quoted(input.nom()) + " is declared twice";
+    std::map<String, String> outputs_taken;
+    for (const gt_declaration_variables& output : outputs) {
+        if (!outputs_taken.emplace(output.nom(), "output").second)
+            return "output " + quoted(output.nom()) + " is declared twice";
+        if (taken.count(output.nom()))
+            return "output " + quoted(output.nom()) + " has the name of an input";
+    }
+
+    // The variables that the compilations create, with the element each
+    // belongs to.
+    std::map<String, String> created;
+    for (const gt_declaration_variables& input : inputs)
+        if (input.typev() == "bool")
+            created.emplace(input.nom() + "_pre_", "input " + quoted(input.nom()));
+    for (const tpen_etape& etape : etapes) {
+        const String owner = "step " + quoted(etape.nom);
+        for (const char* prefix : {"X", "RE", "FE", "RTL", "ZX"})
+            created.emplace(prefix + etape.nom, owner);
+        for (const char* suffix : {"next", "_Set", "_Reset"})
+            created.emplace("X" + etape.nom + suffix, owner);
+    }
+    auto clash = [&created](const char* kind, const gt_declaration_variables& declaration) -> String {
+        auto found = created.find(declaration.nom());
+        if (found == created.end())
+            return "";
+        return kind + (" " + quoted(declaration.nom())) + " has the name of a variable that the compiler creates for " +
+               found->second;
+    };
+    for (const gt_declaration_variables& input : inputs) {
+        const String s = clash("input", input);
+        if (!s.empty())
+            return s;
+    }
+    for (const gt_declaration_variables& output : outputs) {
+        const String s = clash("output", output);
+        if (!s.empty())
+            return s;
+    }
+    return "";
+}
+
+String tpen_fichier::verif_etapes_des_transitions(int& index) const
+{
+    for (int t = 0; t < nbr_transitions(); ++t) {
+        if (!transitions[t].etapes_hors_table.empty()) {
+            index = transitions[t].etapes_hors_table.front();
+            return nom_transition(t);
+        }
+    }
+    return "";
+}
+
+String tpen_fichier::verif_outputs_des_actions(int& index) const
+{
+    for (const tpen_etape& etape : etapes) {
+        for (const tpen_action& action : etape.actions) {
+            if (action.ident_output < 0 || action.ident_output >= nbr_outputs()) {
+                index = action.ident_output;
+                return etape.nom;
+            }
+        }
+    }
+    return "";
+}
+
+String tpen_fichier::verif_qualificatifs_actions(String& output, String& qualifier) const
+{
+    for (const tpen_etape& etape : etapes) {
+        for (const tpen_action& action : etape.actions) {
+            if (action.qualificatif_non_traite) {
+                const bool declared = action.ident_output >= 0 && action.ident_output < nbr_outputs();
+                output = declared ? outputs[action.ident_output].nom() : std::to_string(action.ident_output);
+                qualifier = *action.qualificatif_non_traite;
+                return etape.nom;
             }
         }
     }

@@ -54,6 +54,12 @@ String unquote(const String& text)
     return substitute_char(text, '"', "");
 }
 
+// The qualifiers the compilation handles: N (continuous) and P (pulse).
+bool qualificatif_traite(const String& text)
+{
+    return text == "N" || text == "P";
+}
+
 tpen_fichier* chart()
 {
     return current_gt_parser ? current_gt_parser->chart.get() : nullptr;
@@ -91,8 +97,8 @@ tpen_fichier* chart()
 %token LINK ENDLINKTABLE BEGINLINK CONVERGENCE DIVERGENCE ENDLINK ASSERTION ENDASSERTION
 %token IDENTS IDENTT NUMBER WORD STRING BOOL EVENT
 
-%type <str> NUMBER WORD STRING nom_module identword chaine_condition_recep assertion
-%type <ival> type_etape ident_etape xpos_etape ypos_etape ident_output qualificatif
+%type <str> NUMBER WORD STRING nom_module identword chaine_condition_recep assertion qualificatif
+%type <ival> type_etape ident_etape xpos_etape ypos_etape ident_output
 %type <ival> ident_transition xpos_transition ypos_transition
 %type <lval> coord lcoord
 %type <decl> inoutput
@@ -239,7 +245,15 @@ l_actions_associees
 
 action_associee
     : ident_output qualificatif DEUX_POINTS chaine_condition_recep
-        { trace(18, 1, "reconnaissance action associee"); $$ = new tpen_action($1, $2, *$4); delete $4; }
+        {
+            trace(18, 1, "reconnaissance action associee");
+            $$ = new tpen_action($1, *$2 == "P" ? ACTION_P : ACTION_N, *$4);
+            // The checks refuse the chart with the qualifier as written.
+            if (!qualificatif_traite(*$2))
+                $$->qualificatif_non_traite = *$2;
+            delete $2;
+            delete $4;
+        }
     ;
 
 ident_output
@@ -251,17 +265,11 @@ qualificatif
     : STRING
         {
             trace(19, 2, *$1);
-            String text = unquote(*$1);
+            $$ = new String(unquote(*$1));
             delete $1;
-            if (text == "N") {
-                $$ = ACTION_N;
-            } else if (text == "P") {
-                $$ = ACTION_P;
-            } else {
-                std::cerr << "type : " << text << " non encore implemente !" << std::endl
+            if (!qualificatif_traite(*$$))
+                std::cerr << "type : " << *$$ << " non encore implemente !" << std::endl
                           << " remplace par : N" << std::endl;
-                $$ = ACTION_N;
-            }
         }
     ;
 
@@ -441,6 +449,7 @@ int gtlex()
     if (!parser || !parser->scanner)
         return GTEOF;
     int token = parser->scanner->yylex();
+    parser->dernier_token = token;
     if (token == NUMBER || token == WORD || token == STRING)
         gtlval.str = new String(parser->scanner->YYText(), parser->scanner->YYLeng());
     return token;
@@ -468,6 +477,13 @@ const char* token_name(yysymbol_kind_t kind)
 // at most four of them.
 static int yyreport_syntax_error(const yypcontext_t* context)
 {
+    // The offending token is the one last read: no token is read after it.
+    class_gt_parser* parser = current_gt_parser;
+    if (parser && parser->scanner) {
+        parser->ligne_erreur = parser->scanner->lineno();
+        if (parser->dernier_token > 0)
+            parser->texte_erreur = String(parser->scanner->YYText(), parser->scanner->YYLeng());
+    }
     yysymbol_kind_t unexpected = yypcontext_token(context);
     if (unexpected == YYSYMBOL_YYEMPTY || yypact_value_is_default(yypact[+*context->yyssp])) {
         std::cerr << "syntax error" << std::endl;

@@ -233,3 +233,45 @@ TEST(ParseExpBdd, ParserObject)
     }
     EXPECT_EQ(exp_bdd_current_parser, nullptr);
 }
+
+TEST(ParseExpBdd, IgnoredEndOfTheText)
+{
+    struct Case {
+        const char* text;
+        const char* ignored;
+    } cases[] = {
+        {"a", ""},
+        {"  a   and b ", ""},
+        {"a b", "b"},
+        {"a * b", "* b"},
+        {"a or b c", "c"},
+        {"a ] or b", "] or b"},
+        {"(a) (b)", "(b)"},
+        {"a b  ", "b  "},
+        {"< 3 > a b", "b"},
+        {"a=1", "=1"},
+        {"not a -1", "-1"},
+        // Texts that do not parse ignore nothing and say nothing.
+        {"", ""},
+        {"a and", ""},
+        {"a/b c", ""},
+        {"(a b", ""},
+        {"< 0 > a b", ""},
+        {"< x > a b", ""},
+    };
+    for (const Case& k : cases) {
+        String ignored = "?";
+        EXPECT_EQ(stderr_of([&] { ignored = Parse_ignored_text(k.text); }), "") << k.text;
+        EXPECT_EQ(ignored, k.ignored) << k.text;
+    }
+    EXPECT_EQ(exp_bdd_current_parser, nullptr);
+    // The silence belongs to that one parse.
+    expressions e;
+    EXPECT_EQ(parse(e.m, "a and").messages, "syntax error\nPARSING ERROR about expression: \"a and\"\n");
+    class_exp_bdd_parser p(&e.m);
+    EXPECT_EQ(p.parse("a or b c"), 0);
+    EXPECT_EQ(p.ignored_text(), "c");
+    EXPECT_EQ(p.bddexpression(), e.Or(e.a, e.b));
+    EXPECT_EQ(p.parse("a or b"), 0);
+    EXPECT_EQ(p.ignored_text(), "");
+}

@@ -90,7 +90,8 @@ TEST(BddFormStage, InterpretedParallelismAndItsOptions)
         {conflicting, {}, 1, failure},
         {conflicting, {"-step"}, 1, failure},
         {conflicting, {"-noipcheck"}, 0, "RECHERCHE PAR ETAT ACCESSIBLES demande\n"},
-        {conflicting, {"-equational", "-noipcheck"}, 0, "EQU_MODE demande\n"},
+        {conflicting, {"-equational", "-noipcheck"}, 0,
+         "EQU_MODE demande\nSC generation is incompatible with the equationnal compilation mode\n"},
         {chart("3 0 50 FR: (0) TO: (1) : \"a\",\n7 100 50 FR: (0) TO: (1) : \"a:b\"", "\"not a or not b\""), {}, 0,
          "RECHERCHE PAR ETAT ACCESSIBLES demande\n"},
     };

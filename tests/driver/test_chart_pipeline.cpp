@@ -129,60 +129,119 @@ TEST(ChartPipeline, MalformedChartsEndWithTheSyntaxMessage)
 {
     const std::string head = "Name: m Input: \"a\": bool EndInput: Output: EndOutput: Step: IS: 0 1 1 EndStep: ";
     const std::string tail = "Link: EndLinkTable: Assertion: EndAssertion:";
+    // The format's message, then the driver's, then the line that locates the
+    // fault: every case lies on line 1 of bad.gt.
     struct Case {
         std::string chart;
         std::string message;
+        std::string where;
     } cases[] = {
-        {"", "syntax error, unexpected $end, expecting NAME"},
-        {"Name: 12", "syntax error, unexpected NUMBER, expecting WORD"},
-        {"Name: my-name Input:", "syntax error, unexpected WORD, expecting INPUT"},
-        {"Name: bool", "syntax error, unexpected BOOL, expecting WORD"},
-        {"Name: m Input: \"a\" bool", "syntax error, unexpected BOOL, expecting DEUX_POINTS"},
-        {"Name: m Input: \"a\": integer", "syntax error, unexpected WORD, expecting BOOL or EVENT"},
-        {"name: m", "syntax error, unexpected WORD, expecting NAME"},
-        {head + "Transition: EndTransition: " + tail + " x", "syntax error, unexpected WORD, expecting $end"},
-        {head + "Transition: EndTransition: " + tail + " Name:", "syntax error, unexpected NAME, expecting $end"},
+        {"", "syntax error, unexpected $end, expecting NAME", "at end of file"},
+        {"Name: 12", "syntax error, unexpected NUMBER, expecting WORD", "near \"12\""},
+        {"Name: my-name Input:", "syntax error, unexpected WORD, expecting INPUT", "near \"name\""},
+        {"Name: bool", "syntax error, unexpected BOOL, expecting WORD", "near \"bool\""},
+        {"Name: m Input: \"a\" bool", "syntax error, unexpected BOOL, expecting DEUX_POINTS", "near \"bool\""},
+        {"Name: m Input: \"a\": integer", "syntax error, unexpected WORD, expecting BOOL or EVENT", "near \"integer\""},
+        {"name: m", "syntax error, unexpected WORD, expecting NAME", "near \"name\""},
+        {head + "Transition: EndTransition: " + tail + " x", "syntax error, unexpected WORD, expecting $end", "near \"x\""},
+        {head + "Transition: EndTransition: " + tail + " Name:", "syntax error, unexpected NAME, expecting $end", "near \"Name:\""},
         {head + "Transition: 0 1 1 FR: (0) TO: (0) : \"a-b\" EndTransition:",
-         "syntax error, unexpected WORD, expecting STRING"},
+         "syntax error, unexpected WORD, expecting STRING", "near \"a\""},
         {head + "Transition: 0 1 1 FR: (0) TO: (0) : \"a@b\" EndTransition:",
-         "syntax error, unexpected WORD, expecting STRING"},
+         "syntax error, unexpected WORD, expecting STRING", "near \"a\""},
         {head + "Transition: 0 1 1 FR: (0) TO: (0) : \"a\" 1 1 1 FR: (0) TO: (0) : \"b\" EndTransition:",
-         "syntax error, unexpected NUMBER, expecting VIRGULE or ENDTRANSITION"},
-        {head + "Transition: 0 1 1 FR: (0) TO: () : \"a\"", "syntax error, unexpected PARENTHESE_FERMANTE, expecting NUMBER"},
+         "syntax error, unexpected NUMBER, expecting VIRGULE or ENDTRANSITION", "near \"1\""},
+        {head + "Transition: 0 1 1 FR: (0) TO: () : \"a\"", "syntax error, unexpected PARENTHESE_FERMANTE, expecting NUMBER", "near \")\""},
         {head + "Transition: 0 1 1 FR: (0 1) TO: : \"a\"",
-         "syntax error, unexpected NUMBER, expecting VIRGULE or PARENTHESE_FERMANTE"},
-        {head + "Transition: 0 1 1 TO: : \"a\"", "syntax error, unexpected TO, expecting FROM"},
+         "syntax error, unexpected NUMBER, expecting VIRGULE or PARENTHESE_FERMANTE", "near \"1\""},
+        {head + "Transition: 0 1 1 TO: : \"a\"", "syntax error, unexpected TO, expecting FROM", "near \"TO:\""},
         {head + "Transition: EndTransition: Link: BeginLink: Conv: IdentS: 0 Line: 1 2 3 EndLine:",
-         "syntax error, unexpected ENDLIGNE, expecting NUMBER"},
+         "syntax error, unexpected ENDLIGNE, expecting NUMBER", "near \"EndLine:\""},
         {head + "Transition: EndTransition: Link: BeginLink: Conv: IdentS: 0 Line: 1 2 3 4 5 EndLine:",
-         "syntax error, unexpected ENDLIGNE, expecting NUMBER"},
+         "syntax error, unexpected ENDLIGNE, expecting NUMBER", "near \"EndLine:\""},
         {head + "Transition: EndTransition: Link: BeginLink: Conv: EndLink:",
-         "syntax error, unexpected ENDLINK, expecting IDENTS or IDENTT"},
+         "syntax error, unexpected ENDLINK, expecting IDENTS or IDENTT", "near \"EndLink:\""},
         {head + "Transition: EndTransition: Link: BeginLink: IdentS:",
-         "syntax error, unexpected IDENTS, expecting CONVERGENCE or DIVERGENCE"},
+         "syntax error, unexpected IDENTS, expecting CONVERGENCE or DIVERGENCE", "near \"IdentS:\""},
         {head + "Transition: EndTransition: Link: EndLinkTable: Assertion: \"a\" \"b\"",
-         "syntax error, unexpected STRING, expecting VIRGULE or ENDASSERTION"},
+         "syntax error, unexpected STRING, expecting VIRGULE or ENDASSERTION", "near \"b\""},
         {head + "Transition: EndTransition: Link: EndLinkTable: Assertion:",
-         "syntax error, unexpected $end, expecting VIRGULE or ENDASSERTION"},
-        {head + "Transition: EndTransition: Assertion: EndAssertion:", "syntax error, unexpected ASSERTION, expecting LINK"},
-        {"Name: m Input: EndInput: Output: EndOutput: Step: IS: 0 1 1 IS", "syntax error, unexpected WORD"},
+         "syntax error, unexpected $end, expecting VIRGULE or ENDASSERTION", "at end of file"},
+        {head + "Transition: EndTransition: Assertion: EndAssertion:", "syntax error, unexpected ASSERTION, expecting LINK", "near \"Assertion:\""},
+        {"Name: m Input: EndInput: Output: EndOutput: Step: IS: 0 1 1 IS", "syntax error, unexpected WORD", "near \"IS\""},
         {"Name: m Input: EndInput: Output: EndOutput: Step: IS: 0 1 1 Action: 0 N : \"1\"",
-         "syntax error, unexpected WORD, expecting STRING"},
-        {"Name: m Input: EndInput: Output: EndOutput: Step: Step: Step:", "syntax error, unexpected STEP"},
-        {"Name: m Input: EndInput: Input: EndInput:", "syntax error, unexpected INPUT, expecting OUTPUT"},
-        {"Name: m Input: \"never closed", "syntax error, unexpected WORD, expecting ENDINPUT or STRING"},
-        {"Name: m or", "syntax error, unexpected O_R, expecting INPUT"},
-        {std::string("\x00\x01\xfe\xff", 4), "syntax error, unexpected $end, expecting NAME"},
-        {std::string(10 * 1024 * 1024, '7'), "syntax error, unexpected NUMBER, expecting NAME"},
+         "syntax error, unexpected WORD, expecting STRING", "near \"N\""},
+        {"Name: m Input: EndInput: Output: EndOutput: Step: Step: Step:", "syntax error, unexpected STEP", "near \"Step:\""},
+        {"Name: m Input: EndInput: Input: EndInput:", "syntax error, unexpected INPUT, expecting OUTPUT", "near \"Input:\""},
+        {"Name: m Input: \"never closed", "syntax error, unexpected WORD, expecting ENDINPUT or STRING", "near \"never\""},
+        {"Name: m or", "syntax error, unexpected O_R, expecting INPUT", "near \"or\""},
+        {std::string("\x00\x01\xfe\xff", 4), "syntax error, unexpected $end, expecting NAME", "at end of file"},
+        {std::string(10 * 1024 * 1024, '7'), "syntax error, unexpected NUMBER, expecting NAME", "near \"" + std::string(40, '7') + "...\""},
         {"Name: m Input: \"" + std::string(3 * 1024 * 1024, 'x') + "\" EndInput:",
-         "syntax error, unexpected ENDINPUT, expecting DEUX_POINTS"},
+         "syntax error, unexpected ENDINPUT, expecting DEUX_POINTS", "near \"EndInput:\""},
     };
     for (const Case& c : cases) {
         scratch_dir dir;
         write_file(dir.file("bad.gt"), c.chart);
         run_result r = run_kelm(dir.path(), {"bad"});
         EXPECT_EQ(r.status, 1) << c.message;
-        EXPECT_EQ(r.err, c.message + "\nfile bad.gt not found or syntax error ...\n");
+        EXPECT_EQ(r.err, c.message + "\nfile bad.gt not found or syntax error ...\nbad.gt:1: " + c.where + "\n");
+    }
+}
+
+namespace {
+
+// door_chart with its line number (from 1) replaced by text.
+std::string door_with_line(int number, const std::string& text)
+{
+    std::istringstream in(door_chart);
+    std::string result;
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+        result += (++n == number ? text : line) + "\n";
+    return result;
+}
+
+} // namespace
+
+TEST(ChartPipeline, SyntaxErrorNamesItsLineAndToken)
+{
+    std::string crlf;
+    for (char c : door_with_line(17, "0 100 100 FR: (0) TO: (1) FR: : \"open\""))
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string long_string(50, 'o');
+    struct Case {
+        std::string chart;
+        std::string message;
+    } cases[] = {
+        {door_with_line(17, "0 100 100 FR: (0) TO: (1) FR: : \"open\""),
+         "syntax error, unexpected FROM, expecting DEUX_POINTS\nfile door.gt not found or syntax error ...\n"
+         "door.gt:17: near \"FR:\"\n"},
+        // Carriage returns are no line ends.
+        {crlf, "syntax error, unexpected FROM, expecting DEUX_POINTS\nfile door.gt not found or syntax error ...\n"
+               "door.gt:17: near \"FR:\"\n"},
+        {door_with_line(12, "0 N : \"1\""),
+         "syntax error, unexpected WORD, expecting STRING\nfile door.gt not found or syntax error ...\n"
+         "door.gt:12: near \"N\"\n"},
+        // A string is shown without its double quotes, a long token cut.
+        {door_with_line(17, "0 100 100 FR: (0) TO: (1) \"" + long_string + "\""),
+         "syntax error, unexpected STRING, expecting DEUX_POINTS\nfile door.gt not found or syntax error ...\n"
+         "door.gt:17: near \"" + long_string.substr(0, 40) + "...\"\n"},
+        // The end of the file lies after the last line end.
+        {door_chart.substr(0, door_chart.find("Assertion:")),
+         "syntax error, unexpected $end, expecting ASSERTION\nfile door.gt not found or syntax error ...\n"
+         "door.gt:21: at end of file\n"},
+        {door_chart.substr(0, door_chart.find("\nAssertion:")),
+         "syntax error, unexpected $end, expecting ASSERTION\nfile door.gt not found or syntax error ...\n"
+         "door.gt:20: at end of file\n"},
+    };
+    for (const Case& c : cases) {
+        scratch_dir dir;
+        write_file(dir.file("door.gt"), c.chart);
+        run_result r = run_kelm(dir.path(), {"door", "-c"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(list_files(dir.path()), (std::vector<std::string>{"door.gt", "door.log"}));
     }
 }
 
@@ -201,13 +260,17 @@ TEST(ChartPipeline, ChartCutAnywhereIsASyntaxError)
     }
 }
 
-TEST(ChartPipeline, UnreadableChartIsAScannerFailure)
+TEST(ChartPipeline, FolderAsChartIsAMissingChart)
 {
-    scratch_dir dir;
-    ASSERT_EQ(system(("mkdir '" + dir.file("folder.gt") + "'").c_str()), 0);
-    run_result r = run_kelm(dir.path(), {"folder"});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "input in flex scanner failed\n");
+    for (const char* argument : {"folder", "folder.gt"}) {
+        scratch_dir dir;
+        ASSERT_EQ(system(("mkdir '" + dir.file("folder.gt") + "'").c_str()), 0);
+        run_result r = run_kelm(dir.path(), {argument, "-sc"});
+        EXPECT_EQ(r.status, 1) << argument;
+        EXPECT_EQ(r.err, "file folder.gt not found !\n    --> break compilation processing ...\n");
+        EXPECT_EQ(list_files(dir.path()), (std::vector<std::string>{"folder.gt", "folder.log"}));
+        EXPECT_EQ(read_file(dir.file("folder.log")), "");
+    }
 }
 
 TEST(ChartPipeline, ExampleChartsPassTheChecks)

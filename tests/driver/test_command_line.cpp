@@ -111,17 +111,22 @@ TEST(CommandLine, RunWithoutTargetsWritesOnlyTheLog)
 
 TEST(CommandLine, EquationalModeRefusesScAndWritesNoDump)
 {
+    // The SC refusal reaches standard error too: a run without a display
+    // would say nothing otherwise.
     struct Case {
         std::vector<std::string> args;
-    } cases[] = {{{"door.gt", "-sc", "-equational"}}, {{"door.gt", "-intern", "-equational"}}};
+        std::string err;
+    } cases[] = {
+        {{"door.gt", "-sc", "-equational"},
+         "EQU_MODE demande\nSC generation is incompatible with the equationnal compilation mode\n"},
+        {{"door.gt", "-intern", "-equational"}, "EQU_MODE demande\n"},
+    };
     for (const Case& c : cases) {
         scratch_dir dir;
         write_file(dir.file("door.gt"), door_chart);
         run_result r = run_kelm(dir.path(), c.args);
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.err.find("EQU_MODE demande\n"), std::string::npos);
-        EXPECT_EQ(r.err.find("no outputs required"), std::string::npos);
-        EXPECT_EQ(r.err.find("SC generation"), std::string::npos) << "box only, not standard error";
+        EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(user_files(dir), (std::vector<std::string>{"door.gt", "door.log"}));
     }
 }

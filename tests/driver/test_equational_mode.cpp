@@ -207,7 +207,9 @@ TEST(EquationalMode, EveryTargetButScOnTheExampleCharts)
             run_result r = run_kelm(dir.path(), args);
             ASSERT_EQ(r.status, 0) << label << "\n" << r.err;
             EXPECT_EQ(r.err.rfind("EQU_MODE demande\n", 0), 0u) << label;
-            EXPECT_EQ(r.err.find("SC generation"), std::string::npos) << "box only, not standard error";
+            EXPECT_NE(r.err.find("\nSC generation is incompatible with the equationnal compilation mode\n"),
+                      std::string::npos)
+                << label;
             EXPECT_EQ(r.err.find("no outputs required"), std::string::npos);
             std::vector<std::string> expected;
             for (const char* extension : {".ba", ".blif", ".c", ".doc", ".gt", ".h", ".ino", ".log", ".lus", ".strl",

@@ -265,6 +265,63 @@ TEST(GtModel, ChecksReportTheFirstOffender)
     }
 }
 
+TEST(GtModel, ChecksOfNamesIndicesAndQualifiersReportTheFirstOffender)
+{
+    const std::string steps = "IS: 0 0 0 NS: 1 1 1";
+    struct Case {
+        std::string inputs;
+        std::string outputs;
+        std::string steps;
+        std::string transitions;
+        // Verdicts of the name check, then "offender/index" of the step and
+        // output index checks, then "step/output/qualifier".
+        std::vector<std::string> verdicts;
+    } cases[] = {
+        {"\"a\": bool \"e\": event", "\"o\": bool", steps + " Action: 0 \"N\" : \"1\" 0 \"P\" : \"a\" EndAction:",
+         "0 5 5 FR: (0) TO: (1) : \"a\"", {"", "", "", ""}},
+        {"\"a\": bool \"b\": bool \"a\": event \"b\": bool", "\"a\": bool", steps, "",
+         {"input \"a\" is declared twice", "", "", ""}},
+        {"\"a\": bool", "\"o\": bool \"a\": bool \"o\": event", steps, "",
+         {"output \"a\" has the name of an input", "", "", ""}},
+        {"\"a\": bool", "\"o\": bool \"o\": event \"a\": bool", steps, "", {"output \"o\" is declared twice", "", "", ""}},
+        // Inputs before outputs, whatever the kind of clash.
+        {"\"a\": bool \"FE1\": bool", "\"a_pre_\": bool", steps, "",
+         {"input \"FE1\" has the name of a variable that the compiler creates for step \"1\"", "", "", ""}},
+        {"\"e\": event", "\"e_pre_\": bool \"ZX0\": bool", steps, "",
+         {"output \"ZX0\" has the name of a variable that the compiler creates for step \"0\"", "", "", ""}},
+        {"\"a\": bool", "\"RTL2\": bool \"X1_Set\": bool", steps, "",
+         {"output \"X1_Set\" has the name of a variable that the compiler creates for step \"1\"", "", "", ""}},
+        {"", "\"o\": bool", steps,
+         "4 5 5 FR: (0) TO: (1) : \"a\", 5 6 6 FR: (1,2) TO: (9) : \"a\", 6 7 7 FR: (5) TO: (0) : \"a\"",
+         {"", "t5/2", "", ""}},
+        {"", "\"o\": bool \"p\": event",
+         "IS: 3 0 0 Action: 1 \"N\" : \"1\" EndAction: NS: 4 1 1 Action: 0 \"P\" : \"1\" 2 \"N\" : \"1\" 5 \"N\" : \"1\" "
+         "EndAction:",
+         "", {"", "", "4/2", ""}},
+        {"", "\"o\": bool \"p\": event",
+         "IS: 3 0 0 Action: 1 \"P\" : \"1\" EndAction: NS: 4 1 1 Action: 0 \"N\" : \"1\" 1 \"SD\" : \"1\" 0 \"R\" : "
+         "\"1\" EndAction:",
+         "", {"", "", "", "4/p/SD"}},
+    };
+    for (const Case& k : cases) {
+        const tpen_fichier c = read_chart("Name: m\nInput:\n" + k.inputs + "\nEndInput:\nOutput:\n" + k.outputs +
+                                          "\nEndOutput:\nStep:\n" + k.steps + "\nEndStep:\nTransition:\n" +
+                                          k.transitions + "\nEndTransition:\nLink:\nEndLinkTable:\nAssertion:\n"
+                                          "EndAssertion:\n");
+        std::vector<std::string> verdicts;
+        verdicts.push_back(c.verif_noms_entrees_sorties());
+        for (auto indexed : {&tpen_fichier::verif_etapes_des_transitions, &tpen_fichier::verif_outputs_des_actions}) {
+            int index = -7;
+            const String first = (c.*indexed)(index);
+            verdicts.push_back(first.empty() ? (index == -7 ? "" : "index changed") : first + "/" + std::to_string(index));
+        }
+        String output, qualifier;
+        const String step = c.verif_qualificatifs_actions(output, qualifier);
+        verdicts.push_back(step.empty() ? output + qualifier : step + "/" + output + "/" + qualifier);
+        EXPECT_EQ(verdicts, k.verdicts) << k.inputs << " | " << k.outputs << " | " << k.steps << " | " << k.transitions;
+    }
+}
+
 TEST(GtModel, ExportEtapesAddsTwoOutputsAndTwoActionsPerStep)
 {
     tpen_fichier c = read_chart(chart_text("IS: 0 0 0 Action: 0 \"N\" : \"x\" EndAction: NS: 1 1 1", "",

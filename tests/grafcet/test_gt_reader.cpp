@@ -122,20 +122,25 @@ TEST(GtReader, StepNumbersNameStepsAndIndicesIdentifyThem)
     EXPECT_EQ(as_vector(c.ens_ident_pre_etape(1)), std::vector<int>{1});
     EXPECT_EQ(as_vector(c.ens_ident_pre_etape(0)), std::vector<int>{0});
     EXPECT_EQ(c.num_grafcet_transition(1), 12);
+    // The indices left out are kept, in file order, for the checks.
+    EXPECT_EQ(c.ma_table_transitions()[0].etapes_hors_table, (std::vector<int>{7, INT_MAX}));
+    EXPECT_EQ(c.ma_table_transitions()[1].etapes_hors_table, std::vector<int>{});
 }
 
 TEST(GtReader, QualifiersOtherThanNAndPBecomeN)
 {
+    // The qualifier as written is kept for the checks, which refuse it.
     struct Case {
         std::string qualifier;
         int code;
         std::string err;
+        std::optional<String> kept;
     } cases[] = {
-        {"N", ACTION_N, ""},
-        {"P", ACTION_P, ""},
-        {"S", ACTION_N, "type : S non encore implemente !\n remplace par : N\n"},
-        {"", ACTION_N, "type :  non encore implemente !\n remplace par : N\n"},
-        {"n", ACTION_N, "type : n non encore implemente !\n remplace par : N\n"},
+        {"N", ACTION_N, "", std::nullopt},
+        {"P", ACTION_P, "", std::nullopt},
+        {"S", ACTION_N, "type : S non encore implemente !\n remplace par : N\n", "S"},
+        {"", ACTION_N, "type :  non encore implemente !\n remplace par : N\n", ""},
+        {"n", ACTION_N, "type : n non encore implemente !\n remplace par : N\n", "n"},
     };
     for (const Case& c : cases) {
         parsed_chart p =
@@ -144,6 +149,7 @@ TEST(GtReader, QualifiersOtherThanNAndPBecomeN)
         EXPECT_EQ(p.err, c.err);
         const tpen_action& action = p.chart->ma_table_etapes()[0].actions.front();
         EXPECT_EQ(action.qualificatif, c.code) << c.qualifier;
+        EXPECT_EQ(action.qualificatif_non_traite, c.kept) << c.qualifier;
         EXPECT_EQ(action.condition, "a and o");
     }
 }
