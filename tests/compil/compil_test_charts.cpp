@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <list>
 #include <sstream>
 
 namespace compil_test {
@@ -112,6 +115,33 @@ std::string random_chart(std::mt19937& random)
     }
     return gt("\"a\": bool\n\"b\": bool\n\"c\": event", "\"o1\": bool\n\"p1\": event\n\"o2\": bool\n\"p2\": event",
               step_text, transition_text);
+}
+
+int explore(tpen_BDD_fichier& chart, std::set<int>& failing)
+{
+    std::set<int> initial;
+    lis_Xtheta(chart, initial);
+    std::vector<std::set<int>> found = {initial};
+    std::deque<std::set<int>> worklist = {initial};
+    std::ostringstream quiet;
+    while (!worklist.empty()) {
+        const std::set<int> Z = worklist.front();
+        worklist.pop_front();
+        std::list<trans_instantanee> evolutions;
+        std::set<int> culprits;
+        const int r = PFI_symbolique(chart, Z, {}, {}, &evolutions, &culprits, false, quiet);
+        if (r != PFI_STABLE) {
+            failing = Z;
+            return r;
+        }
+        for (const trans_instantanee& e : evolutions) {
+            if (std::find(found.begin(), found.end(), e.final) == found.end()) {
+                found.push_back(e.final);
+                worklist.push_back(e.final);
+            }
+        }
+    }
+    return PFI_STABLE;
 }
 
 } // namespace compil_test

@@ -37,6 +37,11 @@ std::set<int> vars(const tpen_BDD_fichier& chart, std::initializer_list<const ch
 // Coordinates put each step and transition on a row of its own, in file order.
 std::string random_chart(std::mt19937& random);
 
+// The chart's verdict as the compilation would find it: PFI_STABLE when the
+// search succeeds from every situation it reaches, otherwise the first
+// failure, and in failing the situation where it happens.
+int explore(tpen_BDD_fichier& chart, std::set<int>& failing);
+
 } // namespace compil_test
 
 #endif

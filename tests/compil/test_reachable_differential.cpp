@@ -20,36 +20,6 @@ namespace {
 
 using ints = std::set<int>;
 
-// The chart's verdict as the compilation would find it: PFI_STABLE when the
-// search succeeds from every situation it reaches, otherwise the first
-// failure and the situation where it happens.
-int explore(tpen_BDD_fichier& chart, ints& failing)
-{
-    ints initial;
-    lis_Xtheta(chart, initial);
-    std::vector<ints> found = {initial};
-    std::deque<ints> worklist = {initial};
-    std::ostringstream quiet;
-    while (!worklist.empty()) {
-        const ints Z = worklist.front();
-        worklist.pop_front();
-        std::list<trans_instantanee> evolutions;
-        ints culprits;
-        const int r = PFI_symbolique(chart, Z, {}, {}, &evolutions, &culprits, false, quiet);
-        if (r != PFI_STABLE) {
-            failing = Z;
-            return r;
-        }
-        for (const trans_instantanee& e : evolutions) {
-            if (std::find(found.begin(), found.end(), e.final) == found.end()) {
-                found.push_back(e.final);
-                worklist.push_back(e.final);
-            }
-        }
-    }
-    return PFI_STABLE;
-}
-
 // Runs the automaton and the interpreter side by side over reactions random
 // input vectors (kept only when they satisfy the assertions in the current
 // situation); returns the number of reactions compared.
