@@ -3,17 +3,17 @@
 #include "kelm.h"
 
 #include "Bddexpression.h"
+#include "FBA_dot.h"
 #include "bddpp.h"
 #include "class_gt_parser.h"
 #include "formspp.h"
 #include "g_time.h"
 #include "gt_norm.h"
+#include "gt_svg.h"
 #include "kelm_compil.h"
 #include "kelm_compil_equational.h"
 #include "kelm_compil_reachable.h"
 #include "kelm_run.h"
-#include "FBA_dot.h"
-#include "gt_svg.h"
 #include "winkelm_interface.h"
 
 #include <cstdlib>
