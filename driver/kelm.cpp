@@ -3,14 +3,17 @@
 #include "kelm.h"
 
 #include "Bddexpression.h"
+#include "FBA_dot.h"
 #include "bddpp.h"
 #include "class_gt_parser.h"
 #include "formspp.h"
 #include "g_time.h"
 #include "gt_norm.h"
+#include "gt_svg.h"
 #include "kelm_compil.h"
 #include "kelm_compil_equational.h"
 #include "kelm_compil_reachable.h"
+#include "kelm_run.h"
 #include "winkelm_interface.h"
 
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include <functional>
 #include <iostream>
 #include <list>
+#include <sstream>
 #include <vector>
 
 int simul_mode = 0;
@@ -39,6 +43,10 @@ int ino_mode = 0;
 int vhdl_mode = 0;
 int altera_mode = 0;
 int doc_mode = 0;
+int svg_mode = 0;
+int dot_mode = 0;
+int run_mode = 0;
+String run_file;
 
 const char* const kelm_version = "5.5.6";
 
@@ -47,8 +55,9 @@ void reset_mode_flags()
     for (int* flag : {&simul_mode, &explain_mode, &show_mode, &noarrange_mode,
                       &no_interpreted_parallelism_check_mode, &optimisation_mode, &step_mode, &equ_mode,
                       &sc_mode, &tev_mode, &lustre_mode, &esterel_mode, &blif_mode, &vm_mode, &internal_mode,
-                      &c_mode, &ino_mode, &vhdl_mode, &altera_mode, &doc_mode})
+                      &c_mode, &ino_mode, &vhdl_mode, &altera_mode, &doc_mode, &svg_mode, &dot_mode, &run_mode})
         *flag = 0;
+    run_file.clear();
 }
 
 String chart_base_name(const String& argument)
@@ -100,6 +109,8 @@ const option_entry option_table[] = {
     {"-vhdl", &vhdl_mode, 1},
     {"-altera", &altera_mode, 1},
     {"-doc", &doc_mode, 1},
+    {"-svg", &svg_mode, 1},
+    {"-dot", &dot_mode, 1},
 };
 
 // Sets the flag of one option; 0 when the argument is no option.
@@ -246,7 +257,7 @@ private:
 int some_output_requested()
 {
     return sc_mode || tev_mode || lustre_mode || esterel_mode || blif_mode || vm_mode || internal_mode ||
-           simul_mode || c_mode || ino_mode || vhdl_mode || doc_mode;
+           simul_mode || c_mode || ino_mode || vhdl_mode || doc_mode || svg_mode || dot_mode || run_mode;
 }
 
 // The writers of one automaton, each bound to it and to the run's options.
@@ -320,6 +331,40 @@ void clean_up_and_reorder(std::ostream& log, const std::function<long()>& node_c
         log << "  after scheduling: " << node_count() << " BDD nodes" << std::endl << std::endl;
 }
 
+// The reactions of -run, read before compiling so that a faulty file stops
+// the run at once.
+std::vector<run_reaction> read_reactions(const tpen_fichier& chart)
+{
+    std::vector<run_reaction> reactions;
+    std::ifstream in(run_file);
+    if (!in)
+        kelm_fail("ERROR: cannot read the reactions file \"" + run_file +
+                  "\"\n    --> break compilation processing ...");
+    const String error = lis_reactions(chart, in, reactions);
+    if (!error.empty())
+        kelm_fail("ERROR: reactions file \"" + run_file + "\", " + error +
+                  "\n    --> break compilation processing ...");
+    return reactions;
+}
+
+// Writes the report of -run into the .run file, and to standard output under
+// -show; warns when reactions were refused or their levels not shown.
+void write_run(target_files& files, const std::function<run_summary(std::ostream&)>& run)
+{
+    std::ostringstream text;
+    const run_summary summary = run(text);
+    files.write(".run", [&text](std::ostream& out) { out << text.str(); });
+    if (show_mode)
+        std::cout << text.str() << std::flush;
+    if (summary.not_run)
+        kelm_report("WARNING: " + std::to_string(summary.not_run) + " of the " + std::to_string(summary.reactions) +
+                    " reactions of \"" + run_file + "\" were not run (see the .run file)");
+    if (summary.disagreements)
+        kelm_report("WARNING: for " + std::to_string(summary.disagreements) + " of the " +
+                    std::to_string(summary.reactions) + " reactions of \"" + run_file +
+                    "\", firing the chart does not end where the automaton does (see the .run file)");
+}
+
 // Names that are no variable of the chart read as 0; each (name, text) once.
 void report_unknown_names(tpen_BDD_fichier& bdd_chart)
 {
@@ -341,7 +386,7 @@ void report_partial_readings(const tpen_BDD_fichier& bdd_chart)
 
 // Default mode: the automaton of the reachable situations.
 void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files& files,
-                        const std::list<String>& impulse_outputs)
+                        const std::list<String>& impulse_outputs, const std::vector<run_reaction>& reactions)
 {
     std::cerr << "RECHERCHE PAR ETAT ACCESSIBLES demande" << std::endl;
     // The clean-up lines print the automaton's node count.
@@ -382,12 +427,18 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
     writers.vhdl = [&automaton, level, altera](std::ostream& out) { automaton.VHDL_put(out, altera, level); };
     writers.doc = [&automaton, level](std::ostream& out) { automaton.DOC_put(out, level); };
     generate_outputs(files, writers);
+    // Last: both build nodes in the managers, which no target may see.
+    const std::list<String> impulses = chart.liste_outputs_impulsionnelles();
+    if (dot_mode)
+        files.write(".dot", [&](std::ostream& out) { DOT_put(automaton, out, level, impulses); });
+    if (run_mode)
+        write_run(files, [&](std::ostream& out) { return reactions_FBA_put(chart, automaton, reactions, impulses, out); });
     fba.reset();
 }
 
 // -equational: the equation automaton of set/reset registers.
 void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files& files,
-                         const std::list<String>& impulse_outputs)
+                         const std::list<String>& impulse_outputs, const std::vector<run_reaction>& reactions)
 {
     std::cerr << "EQU_MODE demande" << std::endl;
     if (explain_mode)
@@ -427,6 +478,14 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
     writers.vhdl = [&](std::ostream& out) { a.VHDL_put(out, altera_mode, module); };
     writers.doc = [&](std::ostream& out) { a.DOC_put(out, level, module); };
     generate_outputs(files, writers);
+    if (dot_mode)
+        kelm_report("WARNING: -dot draws the reachable situations, which the equational mode does not explore: "
+                    "no .dot file written");
+    if (run_mode) {
+        const std::list<String> impulses = chart.liste_outputs_impulsionnelles();
+        write_run(files,
+                  [&](std::ostream& out) { return reactions_equations_put(chart, a, reactions, impulses, out); });
+    }
     delete automaton;
 }
 
@@ -554,6 +613,9 @@ void run_compilation(const String& base)
         std::cout << "PARSING OK" << std::endl;
 
     check_chart(chart);
+    if (svg_mode)
+        files.write(".svg", [&chart](std::ostream& out) { SVG_put(out, gt_draw_chart(chart)); });
+    const std::vector<run_reaction> reactions = run_mode ? read_reactions(chart) : std::vector<run_reaction>();
 
     if (step_mode)
         bdd_chart->force_garde_transitions();
@@ -570,9 +632,9 @@ void run_compilation(const String& base)
     chart.put(log);
 
     if (equ_mode)
-        run_equational_mode(*bdd_chart, log, files, impulse_outputs);
+        run_equational_mode(*bdd_chart, log, files, impulse_outputs, reactions);
     else
-        run_reachable_mode(*bdd_chart, log, files, impulse_outputs);
+        run_reachable_mode(*bdd_chart, log, files, impulse_outputs, reactions);
 
     double seconds = chrono.Stop() / 1000.0;
     log << std::endl << "CPU computing time: " << seconds << " secondes" << std::endl;
@@ -623,6 +685,17 @@ int main(int argc, char** argv)
         std::exit(0);
     }
     for (int i = 2; i < argc; ++i) {
+        if (String(argv[i]) == "-run") {
+            if (i + 1 == argc) {
+                std::cerr << "`-run' needs the name of a file of reactions: kelm <nom_fichier> -run <fichier>"
+                          << std::endl
+                          << std::endl;
+                std::exit(1);
+            }
+            run_mode = 1;
+            run_file = argv[++i];
+            continue;
+        }
         if (!apply_option(argv[i])) {
             std::cerr << "`" << argv[i] << "' option inconnue: tapez kelm -h pour en connaitre la liste" << std::endl
                       << std::endl;

@@ -25,6 +25,11 @@ extern int ino_mode;
 extern int vhdl_mode;
 extern int altera_mode;
 extern int doc_mode;
+// -svg, -dot and -run FILE (run_mode is set with the file's name).
+extern int svg_mode;
+extern int dot_mode;
+extern int run_mode;
+extern String run_file;
 
 extern const char* const kelm_version;
 

@@ -2,6 +2,7 @@
 
 #include "Bddexpression.h"
 #include "bddpp.h"
+#include "chart_view.h"
 #include "g_time.h"
 #include "kelm.h"
 
@@ -12,6 +13,7 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Output.H>
+#include <FL/Fl_Scroll.H>
 #include <FL/fl_ask.H>
 #include <FL/forms.H>
 
@@ -60,7 +62,8 @@ void tick(Fl_Check_Button* box, int flag_value, int& flag)
 
 winkelm_interface::winkelm_interface()
 {
-    window = new Fl_Double_Window(795, 525, "winkelm");
+    // The boxes keep the left 795 pixels; the chart's picture takes the rest.
+    window = new Fl_Double_Window(1215, 525, "winkelm");
     window->labelsize(label_size);
     window->user_data(this);
 
@@ -112,6 +115,14 @@ winkelm_interface::winkelm_interface()
     equational_box = make_check_box(329, 151, 156, 30, "equational");
     mode_group->end();
 
+    make_frame(770, 40, 430, 470);
+    make_title(780, 45, 410, 20, "Chart");
+    Fl_Scroll* area = new Fl_Scroll(775, 70, 420, 435);
+    area->box(FL_FLAT_BOX);
+    area->color(FL_WHITE);
+    picture = new chart_view(775, 70, 403, 418);
+    area->end();
+
     window->end();
 }
 
@@ -137,7 +148,9 @@ void winkelm_interface::load_chart(String& chart_name)
     int p = find(path, ".gt");
     if (p >= 0)
         chart_name = my_before(path, p);
-    else
+    // The file the compilation will read.
+    picture->show_chart(chart_name + ".gt");
+    if (p < 0)
         fl_show_message("ERROR IN LOADING FILE:", path.c_str(), "");
 }
 

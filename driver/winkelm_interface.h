@@ -10,6 +10,7 @@ class Fl_Output;
 class Fl_Button;
 class Fl_Check_Button;
 class Fl_Widget;
+class chart_view;
 
 // The window and the widgets that the event loop reads. Buttons have no
 // callbacks: a click puts the widget into the toolkit's read queue, and the
@@ -61,9 +62,12 @@ public:
     Fl_Button* about_button;
     Fl_Button* compile_button;
     Fl_Button* quit_button;
+    // The picture of the chart loaded last, right of the boxes.
+    chart_view* picture;
 
 private:
-    // "Load": asks for a chart and records it in chart_name and the field.
+    // "Load": asks for a chart, records it in chart_name and the field, and
+    // shows its picture.
     void load_chart(String& chart_name);
 };
 

@@ -6,6 +6,7 @@
 #include "kelm_compil.h"
 
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 
@@ -28,6 +29,18 @@ bdd expr(tpen_BDD_fichier& chart, const std::string& text);
 
 // The variable indices of the given names.
 std::set<int> vars(const tpen_BDD_fichier& chart, std::initializer_list<const char*> names);
+
+// A random chart of 2 to 4 steps ("1", "2", ...; the first initial, others
+// now and then) and 1 to 4 transitions between random steps, guarded now and
+// then, whose receptivities and action conditions read the bool inputs a and
+// b, the event c and step activities; outputs o1, o2 (bool), p1, p2 (event).
+// Coordinates put each step and transition on a row of its own, in file order.
+std::string random_chart(std::mt19937& random);
+
+// The chart's verdict as the compilation would find it: PFI_STABLE when the
+// search succeeds from every situation it reaches, otherwise the first
+// failure, and in failing the situation where it happens.
+int explore(tpen_BDD_fichier& chart, std::set<int>& failing);
 
 } // namespace compil_test
 

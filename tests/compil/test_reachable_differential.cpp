@@ -20,36 +20,6 @@ namespace {
 
 using ints = std::set<int>;
 
-// The chart's verdict as the compilation would find it: PFI_STABLE when the
-// search succeeds from every situation it reaches, otherwise the first
-// failure and the situation where it happens.
-int explore(tpen_BDD_fichier& chart, ints& failing)
-{
-    ints initial;
-    lis_Xtheta(chart, initial);
-    std::vector<ints> found = {initial};
-    std::deque<ints> worklist = {initial};
-    std::ostringstream quiet;
-    while (!worklist.empty()) {
-        const ints Z = worklist.front();
-        worklist.pop_front();
-        std::list<trans_instantanee> evolutions;
-        ints culprits;
-        const int r = PFI_symbolique(chart, Z, {}, {}, &evolutions, &culprits, false, quiet);
-        if (r != PFI_STABLE) {
-            failing = Z;
-            return r;
-        }
-        for (const trans_instantanee& e : evolutions) {
-            if (std::find(found.begin(), found.end(), e.final) == found.end()) {
-                found.push_back(e.final);
-                worklist.push_back(e.final);
-            }
-        }
-    }
-    return PFI_STABLE;
-}
-
 // Runs the automaton and the interpreter side by side over reactions random
 // input vectors (kept only when they satisfy the assertions in the current
 // situation); returns the number of reactions compared.
@@ -110,63 +80,6 @@ int compare(tpen_BDD_fichier& chart, const FBA& fba, unsigned seed, int reaction
             return r;
     }
     return reactions;
-}
-
-std::string random_chart(std::mt19937& random)
-{
-    const int steps = 2 + random() % 3;
-    auto literal = [&random, steps]() -> std::string {
-        switch (random() % 8) {
-        case 0:
-            return "a";
-        case 1:
-            return "not a";
-        case 2:
-            return "b";
-        case 3:
-            return "not b";
-        case 4:
-            return "c";
-        case 5:
-            return "X" + std::to_string(1 + random() % steps);
-        case 6:
-            return "not X" + std::to_string(1 + random() % steps);
-        default:
-            return "1";
-        }
-    };
-    auto condition = [&random, &literal]() {
-        std::string text = literal();
-        if (random() % 2)
-            text += std::string(random() % 2 ? " and " : " or ") + literal();
-        return text;
-    };
-
-    std::string step_text;
-    for (int s = 0; s < steps; ++s) {
-        step_text += (s == 0 || random() % 4 == 0 ? "IS: " : "NS: ") + std::to_string(s + 1) + " 0 " +
-                     std::to_string(100 * s) + "\n";
-        const int actions = random() % 3;
-        if (actions == 0)
-            continue;
-        step_text += "Action:\n";
-        for (int k = 0; k < actions; ++k)
-            step_text += std::to_string(random() % 4) + (random() % 2 ? " \"N\"" : " \"P\"") + " : \"" +
-                         condition() + "\"\n";
-        step_text += "EndAction:\n";
-    }
-    std::string transition_text;
-    const int transitions = 1 + random() % 4;
-    for (int t = 0; t < transitions; ++t) {
-        std::string receptivity = condition();
-        if (random() % 5 == 0)
-            receptivity = ":" + receptivity;
-        transition_text += (t ? ",\n" : "") + std::to_string(t + 1) + " 0 " + std::to_string(50 + 100 * t) +
-                           " FR: (" + std::to_string(random() % steps) + ") TO: (" +
-                           std::to_string(random() % steps) + ") : \"" + receptivity + "\"";
-    }
-    return gt("\"a\": bool\n\"b\": bool\n\"c\": event", "\"o1\": bool\n\"p1\": event\n\"o2\": bool\n\"p2\": event",
-              step_text, transition_text);
 }
 
 } // namespace

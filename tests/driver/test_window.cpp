@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 
 using namespace kelm_test;
 
@@ -189,25 +190,81 @@ TEST_F(WindowTest, AlteraAloneWritesTheAlteraVhdl)
     EXPECT_EQ(vhdl.find("bit;"), std::string::npos) << vhdl;
 }
 
-// A picture of the window for the documentation, written under the build tree.
-TEST_F(WindowTest, ScreenshotShowsTheWholeWindow)
+// A binary PPM picture: size and the grey level of each pixel.
+struct picture {
+    int width = 0;
+    int height = 0;
+    std::vector<int> grey;
+
+    explicit picture(const std::string& ppm)
+    {
+        std::istringstream in(ppm);
+        std::string magic;
+        int maxval = 0;
+        in >> magic >> width >> height >> maxval;
+        in.get();
+        if (magic != "P6" || maxval != 255 || width <= 0 || height <= 0)
+            return;
+        const std::string pixels = ppm.substr(static_cast<size_t>(in.tellg()));
+        if (pixels.size() < static_cast<size_t>(width) * height * 3)
+            return;
+        for (int p = 0; p < width * height; ++p) {
+            int sum = 0;
+            for (int c = 0; c < 3; ++c)
+                sum += static_cast<unsigned char>(pixels[3 * p + c]);
+            grey.push_back(sum / 3);
+        }
+    }
+
+    // Pixels darker than mid-grey in the rectangle x, y, w, h.
+    int dark(int x, int y, int w, int h) const
+    {
+        int count = 0;
+        for (int j = y; j < y + h && j < height; ++j)
+            for (int i = x; i < x + w && i < width; ++i)
+                count += grey[j * width + i] < 128;
+        return count;
+    }
+
+    bool same_rectangle(const picture& other, int x, int y, int w, int h) const
+    {
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i)
+                if (grey[j * width + i] != other.grey[j * other.width + i])
+                    return false;
+        return true;
+    }
+};
+
+// "Load" draws the chart in the picture area right of the boxes, which stay
+// as they were; the picture of the window goes under the build tree for the
+// documentation.
+TEST_F(WindowTest, LoadShowsTheChartBesideTheBoxes)
 {
+    write_file(dir.file("press.gt"), read_file(source_path("examples/press.gt")));
     auto run = start_window();
     ASSERT_TRUE(run);
+    const picture before(run->screenshot_ppm());
+    ASSERT_EQ(before.width, 1215);
+    ASSERT_EQ(before.height, 525);
+    EXPECT_EQ(before.dark(780, 75, 410, 425), 0) << "picture area not empty before Load";
+
+    ASSERT_TRUE(run->load("press.gt"));
+    picture after(run->screenshot_ppm());
+    for (int wait = 0; wait < 100 && after.dark(780, 75, 410, 425) == 0; ++wait)
+        after = picture(run->screenshot_ppm());
+    ASSERT_EQ(after.width, 1215);
+    // Steps, bars, boxes and texts: far more than a stray line.
+    EXPECT_GT(after.dark(780, 75, 410, 425), 2000);
+    // Everything below the chart name field is untouched.
+    EXPECT_TRUE(before.same_rectangle(after, 0, 85, 765, 440));
+
     const std::string png = std::string(KELM_BINARY_DIR) + "/winkelm.png";
     ASSERT_TRUE(run->screenshot(png));
-    // PNG signature, then the IHDR chunk with width and height (big-endian).
-    const std::string data = read_file(png);
-    ASSERT_GE(data.size(), 24u);
-    EXPECT_EQ(data.substr(1, 3), "PNG");
-    auto be32 = [&data](size_t at) {
-        return (static_cast<unsigned char>(data[at]) << 24) | (static_cast<unsigned char>(data[at + 1]) << 16) |
-               (static_cast<unsigned char>(data[at + 2]) << 8) | static_cast<unsigned char>(data[at + 3]);
-    };
-    EXPECT_EQ(be32(16), 795u);
-    EXPECT_EQ(be32(20), 525u);
     click(*run, quit_button);
     EXPECT_EQ(run->wait_exit(), 0);
+    EXPECT_EQ(run->err(), "");
+    EXPECT_EQ(run->out(), "");
 }
 
 // The boxes ticked in the window give the same run as their options on the

@@ -150,7 +150,7 @@ xvfb_server::xvfb_server()
         const std::string fd = std::to_string(pipe_fd[1]);
         // -noreset: the server would otherwise reset when its last client (a
         // tool, or one run of kelm) leaves, and drop a client connecting meanwhile.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1024x768x24", "-nolisten",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1280x1024x24", "-nolisten",
                "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -369,6 +369,13 @@ bool window_run::screenshot(const std::string& png_path)
     const std::string command =
         "xwd -silent -id " + main_window + " | xwdtopnm 2>/dev/null | pnmtopng > '" + png_path + "'";
     return run_tool({"sh", "-c", command}, display).status == 0 && !read_file(png_path).empty();
+}
+
+std::string window_run::screenshot_ppm()
+{
+    const tool_result r =
+        run_tool({"sh", "-c", "xwd -silent -id " + main_window + " | xwdtopnm 2>/dev/null | ppmtoppm"}, display);
+    return r.status == 0 ? r.out : std::string();
 }
 
 std::string window_run::out() const

@@ -27,7 +27,8 @@ struct tool_result {
 tool_result run_tool(const std::vector<std::string>& argv, const std::string& display,
                      int timeout_ms = window_timeout_ms);
 
-// A virtual X server on a display number of its own (Xvfb -displayfd).
+// A virtual X server on a display number of its own (Xvfb -displayfd), with
+// a screen wide enough for the window and its chart picture.
 class xvfb_server {
 public:
     xvfb_server();
@@ -72,6 +73,8 @@ public:
     bool running();
     // Writes a PNG picture of the main window; false on failure.
     bool screenshot(const std::string& png_path);
+    // The main window's picture as a binary PPM (P6) image; empty on failure.
+    std::string screenshot_ppm();
 
     std::string out() const;
     std::string err() const;
