@@ -337,8 +337,9 @@ TEST(RunOption, FileFormatAndErrors)
         const run_result r = run_kelm(dir.path(), args);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
-        if (c.err == no_file || c.status == 1)
+        if (c.err == no_file || c.status == 1) {
             EXPECT_EQ(r.err.find("RECHERCHE"), std::string::npos) << "stopped before compiling";
+        }
         EXPECT_EQ(list_files(dir.path()), c.files);
         const std::string run = file_exists(dir.file(std::string(c.chart) + ".run"))
                                     ? read_file(dir.file(std::string(c.chart) + ".run"))
