@@ -183,17 +183,26 @@ static void cubes_des_chemins(bddpp_manager* m, const bdd& f, const bdd& c, std:
     cubes_des_chemins(m, m->Bdd_else(f), sans_x, cubes);
 }
 
-issue_echec juge_cas_en_echec(tpen_BDD_fichier& chart, const bdd& K, std::vector<bdd>& permis)
+issue_echec juge_cas_en_echec(tpen_BDD_fichier& chart, const bdd& K, std::vector<bdd>& permis,
+                              std::ostream* trace)
 {
     bddpp_manager* m = chart.man();
     permis.clear();
     const bdd A = sur_entrees(chart, chart.bdd_assertion_generale());
     const bdd KA = m->Bdd_and(K, A);
-    if (m->Bdd_is_zero_tautologic(KA))
+    if (m->Bdd_is_zero_tautologic(KA)) {
+        if (trace)
+            *trace << "cas exclu par l'assertion generale ==> abandonne" << endl;
         return ECHEC_INTERDIT;
+    }
     if (KA == K)
         return ECHEC_AVERE;
     cubes_des_chemins(m, KA, m->Bdd_one(), permis);
+    if (trace) {
+        *trace << "cas en partie exclu par l'assertion generale ==> repris depuis le depart" << endl;
+        for (const bdd& cube : permis)
+            *trace << "pour : " << chart.bddtoString(cube, 0, "", "") << endl;
+    }
     return ECHEC_EN_PARTIE_INTERDIT;
 }
 
@@ -374,7 +383,7 @@ static int PFI_symbolique_litteral(tpen_BDD_fichier& chart, const std::set<int>&
                 tr.transitions("Tcf=", Tcf);
             }
             std::vector<bdd> permis;
-            const issue_echec issue = juge_cas_en_echec(chart, K, permis);
+            const issue_echec issue = juge_cas_en_echec(chart, K, permis, tr ? &out : nullptr);
             if (issue == ECHEC_AVERE) {
                 *culprits = cycle ? inter(Tk, Tcf) : difference(toutes, reunion(Tcf, Tcnf));
                 const int r = cycle ? PFI_CYCLE : PFI_INDETERMINISME;
@@ -389,21 +398,13 @@ static int PFI_symbolique_litteral(tpen_BDD_fichier& chart, const std::set<int>&
                     out << "PFI_symbolique termine" << endl;
                 return r;
             }
-            if (issue == ECHEC_INTERDIT) {
-                if (tr)
-                    out << "cas exclu par l'assertion generale ==> abandonne" << endl;
-                continue;
-            }
-            if (tr)
-                out << "cas en partie exclu par l'assertion generale ==> repris depuis le depart" << endl;
+            // Dropped, or searched again from the start for each cube allowed.
             for (const bdd& cube : permis) {
                 valuateur V0(chart);
                 depart(V0, cube);
                 en_attente.push(X0, Ecp0, Eca0, std::set<int>(), cree_Tcnf(chart, X0, Eca0, V0), V0);
                 if (echec)
                     historiques.emplace_back();
-                if (tr)
-                    out << "pour : " << tr.texte(cube) << endl;
             }
             continue;
         }

@@ -758,27 +758,18 @@ int PFI_symbolique_rapide(tpe_tables_pfi& tables, const bit_set& X0, const bit_s
             }
             // As in the literal search: forbidden inputs never come.
             std::vector<bdd> permis;
-            const issue_echec issue = juge_cas_en_echec(chart, K, permis);
+            const issue_echec issue = juge_cas_en_echec(chart, K, permis, tr ? &out : nullptr);
             if (issue == ECHEC_AVERE) {
                 *culprits = (cycle ? Tk & Tcf : tables.toutes_transitions - (Tcf | Tcnf)).to_set();
                 if (tr)
                     out << "PFI_symbolique termine" << endl;
                 return cycle ? PFI_CYCLE : PFI_INDETERMINISME;
             }
-            if (issue == ECHEC_INTERDIT) {
-                if (tr)
-                    out << "cas exclu par l'assertion generale ==> abandonne" << endl;
-                continue;
-            }
-            if (tr)
-                out << "cas en partie exclu par l'assertion generale ==> repris depuis le depart" << endl;
             for (const bdd& cube : permis) {
                 valuation_rapide V0(tables);
                 depart(V0, cube);
                 const bit_set Tcnf0 = E.Tcnf(X0, Eca_depart, V0);
                 en_attente.push_back({X0, Ecp_depart, Eca_depart, bit_set(tables.nb_transitions), Tcnf0, V0});
-                if (tr)
-                    out << "pour : " << tr.texte(cube) << endl;
             }
             continue;
         }
