@@ -159,12 +159,12 @@ int PFI_symbolique(tpen_BDD_fichier& chart, const std::set<int>& X0, const std::
 // fails the search (ECHEC_AVERE). Cubes, because the restriction of the
 // receptivities by a condition that is no cube loses what they say on part
 // of it. With trace, a dropped or resumed case is traced there.
-enum issue_echec {
+enum verdict_echec {
     ECHEC_AVERE,
     ECHEC_INTERDIT,
     ECHEC_EN_PARTIE_INTERDIT
 };
-issue_echec juge_cas_en_echec(tpen_BDD_fichier& chart, const bdd& K, std::vector<bdd>& permis,
+verdict_echec juge_cas_en_echec(tpen_BDD_fichier& chart, const bdd& K, std::vector<bdd>& permis,
                               std::ostream* trace);
 
 // The failing case of a search that fails from X0 (no event known at the

@@ -183,7 +183,7 @@ static void cubes_des_chemins(bddpp_manager* m, const bdd& f, const bdd& c, std:
     cubes_des_chemins(m, m->Bdd_else(f), sans_x, cubes);
 }
 
-issue_echec juge_cas_en_echec(tpen_BDD_fichier& chart, const bdd& K, std::vector<bdd>& permis,
+verdict_echec juge_cas_en_echec(tpen_BDD_fichier& chart, const bdd& K, std::vector<bdd>& permis,
                               std::ostream* trace)
 {
     bddpp_manager* m = chart.man();
@@ -383,8 +383,8 @@ static int PFI_symbolique_litteral(tpen_BDD_fichier& chart, const std::set<int>&
                 tr.transitions("Tcf=", Tcf);
             }
             std::vector<bdd> permis;
-            const issue_echec issue = juge_cas_en_echec(chart, K, permis, tr ? &out : nullptr);
-            if (issue == ECHEC_AVERE) {
+            const verdict_echec verdict = juge_cas_en_echec(chart, K, permis, tr ? &out : nullptr);
+            if (verdict == ECHEC_AVERE) {
                 *culprits = cycle ? inter(Tk, Tcf) : difference(toutes, reunion(Tcf, Tcnf));
                 const int r = cycle ? PFI_CYCLE : PFI_INDETERMINISME;
                 if (echec) {

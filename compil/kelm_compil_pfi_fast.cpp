@@ -758,8 +758,8 @@ int PFI_symbolique_rapide(tpe_tables_pfi& tables, const bit_set& X0, const bit_s
             }
             // As in the literal search: forbidden inputs never come.
             std::vector<bdd> permis;
-            const issue_echec issue = juge_cas_en_echec(chart, K, permis, tr ? &out : nullptr);
-            if (issue == ECHEC_AVERE) {
+            const verdict_echec verdict = juge_cas_en_echec(chart, K, permis, tr ? &out : nullptr);
+            if (verdict == ECHEC_AVERE) {
                 *culprits = (cycle ? Tk & Tcf : tables.toutes_transitions - (Tcf | Tcnf)).to_set();
                 if (tr)
                     out << "PFI_symbolique termine" << endl;
