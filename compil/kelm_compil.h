@@ -168,6 +168,38 @@ int PFI_symbolique(tpen_BDD_fichier& chart, const std::set<int>& X0, const std::
                    const std::set<int>& Eca0, std::list<trans_instantanee>* evolutions, std::set<int>* culprits,
                    bool explain, std::ostream& trace);
 
+// What becomes of a case of the search that ends in a cycle or an
+// undeterminism under the input condition K (a cube). Inputs that the
+// assertions forbid never come: a case whose inputs are all forbidden is
+// dropped (ECHEC_INTERDIT); a case whose inputs are only partly forbidden is
+// searched again from the start of the reaction for its allowed inputs, one
+// case per cube of permis, the disjoint cubes that make up K and the
+// assertions (ECHEC_EN_PARTIE_INTERDIT); a case whose inputs are all allowed
+// fails the search (ECHEC_AVERE). Cubes, because the restriction of the
+// receptivities by a condition that is no cube loses what they say on part
+// of it. With trace, a dropped or resumed case is traced there.
+enum verdict_echec {
+    ECHEC_AVERE,
+    ECHEC_INTERDIT,
+    ECHEC_EN_PARTIE_INTERDIT
+};
+verdict_echec juge_cas_en_echec(tpen_BDD_fichier& chart, const bdd& K, std::vector<bdd>& permis,
+                              std::ostream* trace);
+
+// The failing case of a search that fails from X0 (no event known at the
+// start, as the reachable compilation searches): its result and culprits, its
+// input condition (allowed by the assertions), and the transitions it fired
+// level after level from the start of the reaction, ending for a cycle with
+// the level that would fire the culprits again. resultat is PFI_STABLE when
+// the search does not fail.
+struct tpe_lieu_echec {
+    int resultat = PFI_STABLE;
+    std::set<int> culprits;
+    bdd cond;
+    std::vector<std::set<int>> niveaux;
+};
+tpe_lieu_echec PFI_localise_echec(tpen_BDD_fichier& chart, const std::set<int>& X0);
+
 // " soit {X<name>,X<name>}" for a set of steps.
 void affiche_ens_nom_etapes(std::ostream& out, const tpen_BDD_fichier& chart, const std::set<int>& etapes);
 // " soit {<name>,<name>}" for a set of variables.

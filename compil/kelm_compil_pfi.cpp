@@ -6,6 +6,7 @@
 #include "kelm_sets.h"
 
 #include <algorithm>
+#include <sstream>
 
 using std::endl;
 
@@ -151,10 +152,86 @@ private:
 
 } // namespace
 
+// f as a condition on the inputs: the inputs for which f holds for some
+// values of the chart's internal variables.
+static bdd sur_entrees(tpen_BDD_fichier& chart, const bdd& f)
+{
+    bddpp_manager* m = chart.man();
+    bdd b = f;
+    for (int v : chart.ens_var_internes()) {
+        const bdd variable = chart.bdd_variable(v);
+        b = m->Bdd_exist(b, variable);
+    }
+    return b;
+}
+
+// The cubes of the paths of f to 1, then-branches first, each the product
+// of the cube c it continues: disjoint, and their union is f and c.
+static void cubes_des_chemins(bddpp_manager* m, const bdd& f, const bdd& c, std::vector<bdd>& cubes)
+{
+    if (m->Bdd_is_zero_tautologic(f))
+        return;
+    if (m->Bdd_is_one_tautologic(f)) {
+        cubes.push_back(c);
+        return;
+    }
+    const bdd x = m->Bdd_if(f);
+    const bdd avec_x = m->Bdd_and(c, x);
+    cubes_des_chemins(m, m->Bdd_then(f), avec_x, cubes);
+    const bdd non_x = m->Bdd_not(x);
+    const bdd sans_x = m->Bdd_and(c, non_x);
+    cubes_des_chemins(m, m->Bdd_else(f), sans_x, cubes);
+}
+
+verdict_echec juge_cas_en_echec(tpen_BDD_fichier& chart, const bdd& K, std::vector<bdd>& permis,
+                              std::ostream* trace)
+{
+    bddpp_manager* m = chart.man();
+    permis.clear();
+    const bdd A = sur_entrees(chart, chart.bdd_assertion_generale());
+    const bdd KA = m->Bdd_and(K, A);
+    if (m->Bdd_is_zero_tautologic(KA)) {
+        if (trace)
+            *trace << "cas exclu par l'assertion generale ==> abandonne" << endl;
+        return ECHEC_INTERDIT;
+    }
+    if (KA == K)
+        return ECHEC_AVERE;
+    cubes_des_chemins(m, KA, m->Bdd_one(), permis);
+    if (trace) {
+        *trace << "cas en partie exclu par l'assertion generale ==> repris depuis le depart" << endl;
+        for (const bdd& cube : permis)
+            *trace << "pour : " << chart.bddtoString(cube, 0, "", "") << endl;
+    }
+    return ECHEC_EN_PARTIE_INTERDIT;
+}
+
+// The inputs of K under which a transition of T stays undecided because its
+// receptivity under V still depends on the internal variables; K when there
+// are none (the transitions then wait for one another).
+static bdd entrees_indecises(tpen_BDD_fichier& chart, const valuateur& V, const bdd& K, const std::set<int>& T)
+{
+    bddpp_manager* m = chart.man();
+    bdd indecises = m->Bdd_zero();
+    for (int t : T) {
+        const bdd r = V.receptivite(t);
+        const bdd peut_etre_vraie = sur_entrees(chart, r);
+        const bdd non_r = m->Bdd_not(r);
+        const bdd peut_etre_fausse = sur_entrees(chart, non_r);
+        const bdd les_deux = m->Bdd_and(peut_etre_vraie, peut_etre_fausse);
+        indecises = m->Bdd_or(indecises, les_deux);
+    }
+    const bdd precises = m->Bdd_and(K, indecises);
+    return m->Bdd_is_zero_tautologic(precises) ? K : precises;
+}
+
 // The search as the literal engine runs it: the reference of the fast one.
+// With echec, each case also keeps the transitions it fired level after
+// level, and the failing case is described there.
 static int PFI_symbolique_litteral(tpen_BDD_fichier& chart, const std::set<int>& X0, const std::set<int>& Ecp0,
                                    const std::set<int>& Eca0, std::list<trans_instantanee>* evolutions,
-                                   std::set<int>* culprits, bool explain, std::ostream& trace)
+                                   std::set<int>* culprits, bool explain, std::ostream& trace,
+                                   tpe_lieu_echec* echec = nullptr)
 {
     bddpp_manager* m = chart.man();
     trace_pfi tr(chart, explain, trace);
@@ -171,13 +248,17 @@ static int PFI_symbolique_litteral(tpen_BDD_fichier& chart, const std::set<int>&
             << "contexte booleen= " << tr.texte(K) << endl
             << "assertion generale= " << tr.texte(chart.bdd_assertion_generale()) << endl;
 
+    // The valuation at the start of the reaction under the input condition C.
+    auto depart = [&](valuateur& U, const bdd& C) {
+        pec_etapes_initiales(U, chart, X0);
+        pec_cond_vrai(U, Ecp0);
+        pec_cond_faux(U, Eca0);
+        U.contraint_contexte(C);
+    };
     std::set<int> X = X0;
-    pec_etapes_initiales(V, chart, X0);
     std::set<int> Ecp = Ecp0;
     std::set<int> Eca = Eca0;
-    pec_cond_vrai(V, Ecp);
-    pec_cond_faux(V, Eca);
-    V.contraint_contexte(K);
+    depart(V, K);
     std::set<int> Tcf;
     std::set<int> Tcnf = cree_Tcnf(chart, X0, Eca, V);
     std::set<int> Tpf = cree_Tpf(chart, X0, Ecp, V);
@@ -196,9 +277,16 @@ static int PFI_symbolique_litteral(tpen_BDD_fichier& chart, const std::set<int>&
     tpe_contexte en_attente;
     en_attente.push(X, Ecp, Eca, Tcf, Tcnf, V);
     const std::set<int> toutes = chart.ens_ident_transitions();
+    // With echec: the levels fired by each pending case, and by the current one.
+    std::list<std::vector<std::set<int>>> historiques(echec ? 1 : 0);
+    std::vector<std::set<int>> niveaux;
 
     while (!en_attente.empty()) {
         en_attente.pop(X, Ecp, Eca, Tcf, Tcnf, V);
+        if (echec) {
+            niveaux = std::move(historiques.front());
+            historiques.pop_front();
+        }
         K = V.contraintes_evol();
         Tpf = cree_Tpf(chart, X0, Ecp, V);
         std::set<int> Tsf = cree_Tsf(chart, X0, X, V);
@@ -219,6 +307,8 @@ static int PFI_symbolique_litteral(tpen_BDD_fichier& chart, const std::set<int>&
         bool cycle = false;
         for (;;) {
             ++W;
+            if (echec && !Tk.empty())
+                niveaux.push_back(Tk);
             const std::set<int> amont = chart.ens_ident_pre_ens_transitions(Tk);
             const std::set<int> aval = chart.ens_ident_post_ens_transitions(Tk);
             X = reunion(difference(X, amont), aval);
@@ -262,6 +352,8 @@ static int PFI_symbolique_litteral(tpen_BDD_fichier& chart, const std::set<int>&
                     const bdd KY = m->Bdd_and(K, Y);
                     V2.contraint_contexte(KY);
                     en_attente.push(X, Ecp, Eca, Tcf, Tcnf, V2);
+                    if (echec)
+                        historiques.push_back(niveaux);
                     const bdd nonY = m->Bdd_not(Y);
                     K = m->Bdd_and(K, nonY);
                     V.contraint_contexte(K);
@@ -284,21 +376,37 @@ static int PFI_symbolique_litteral(tpen_BDD_fichier& chart, const std::set<int>&
 
         if (tr)
             out << endl << " CONCLUSION FINALE :" << endl;
-        if (cycle) {
-            *culprits = inter(Tk, Tcf);
-            if (tr)
-                out << "PFI_symbolique termine" << endl;
-            return PFI_CYCLE;
-        }
-        if (reunion(Tcf, Tcnf) != toutes) {
-            *culprits = difference(toutes, reunion(Tcf, Tcnf));
-            if (tr) {
+        if (cycle || reunion(Tcf, Tcnf) != toutes) {
+            if (!cycle && tr) {
                 out << "NON PARTITION sur les ensembles Tcnf et Tcf" << endl;
                 tr.transitions("Tcnf=", Tcnf);
                 tr.transitions("Tcf=", Tcf);
-                out << "PFI_symbolique termine" << endl;
             }
-            return PFI_INDETERMINISME;
+            std::vector<bdd> permis;
+            const verdict_echec verdict = juge_cas_en_echec(chart, K, permis, tr ? &out : nullptr);
+            if (verdict == ECHEC_AVERE) {
+                *culprits = cycle ? inter(Tk, Tcf) : difference(toutes, reunion(Tcf, Tcnf));
+                const int r = cycle ? PFI_CYCLE : PFI_INDETERMINISME;
+                if (echec) {
+                    *echec = {r, *culprits, K, niveaux};
+                    if (cycle)
+                        echec->niveaux.push_back(Tk);
+                    else
+                        echec->cond = entrees_indecises(chart, V, K, *culprits);
+                }
+                if (tr)
+                    out << "PFI_symbolique termine" << endl;
+                return r;
+            }
+            // Dropped, or searched again from the start for each cube allowed.
+            for (const bdd& cube : permis) {
+                valuateur V0(chart);
+                depart(V0, cube);
+                en_attente.push(X0, Ecp0, Eca0, std::set<int>(), cree_Tcnf(chart, X0, Eca0, V0), V0);
+                if (echec)
+                    historiques.emplace_back();
+            }
+            continue;
         }
 
         // Impulse outputs of every step activated during the reaction.
@@ -345,4 +453,15 @@ int PFI_symbolique(tpen_BDD_fichier& chart, const std::set<int>& X0, const std::
         }
     }
     return PFI_symbolique_litteral(chart, X0, Ecp0, Eca0, evolutions, culprits, explain, trace);
+}
+
+tpe_lieu_echec PFI_localise_echec(tpen_BDD_fichier& chart, const std::set<int>& X0)
+{
+    tpe_lieu_echec lieu;
+    const std::set<int> aucun;
+    std::list<trans_instantanee> evolutions;
+    std::set<int> culprits;
+    std::ostringstream silence;
+    PFI_symbolique_litteral(chart, X0, aucun, aucun, &evolutions, &culprits, false, silence, &lieu);
+    return lieu;
 }

@@ -622,14 +622,20 @@ int PFI_symbolique_rapide(tpe_tables_pfi& tables, const bit_set& X0, const bit_s
             << "contexte booleen= " << tr.texte(K) << endl
             << "assertion generale= " << tr.texte(chart.bdd_assertion_generale()) << endl;
 
+    // The valuation at the start of the reaction under the input condition C.
+    auto depart = [&](valuation_rapide& U, const bdd& C) {
+        for (int s = 0; s < tables.nb_etapes; ++s)
+            U.affecte(tables.x[s], X0.test(s));
+        pec_cond(U, Ecp0, true);
+        pec_cond(U, Eca0, false);
+        U.contraint_contexte(C);
+    };
     bit_set X = X0;
-    for (int s = 0; s < tables.nb_etapes; ++s)
-        V.affecte(tables.x[s], X0.test(s));
-    fronts Ecp = E.de_variables(Ecp0);
-    fronts Eca = E.de_variables(Eca0);
-    pec_cond(V, Ecp0, true);
-    pec_cond(V, Eca0, false);
-    V.contraint_contexte(K);
+    const fronts Ecp_depart = E.de_variables(Ecp0);
+    const fronts Eca_depart = E.de_variables(Eca0);
+    fronts Ecp = Ecp_depart;
+    fronts Eca = Eca_depart;
+    depart(V, K);
     bit_set Tcf(tables.nb_transitions);
     bit_set Tcnf = E.Tcnf(X0, Eca, V);
     bit_set Tpf = E.Tpf(X0, Ecp, V);
@@ -744,21 +750,28 @@ int PFI_symbolique_rapide(tpe_tables_pfi& tables, const bit_set& X0, const bit_s
 
         if (tr)
             out << endl << " CONCLUSION FINALE :" << endl;
-        if (cycle) {
-            *culprits = (Tk & Tcf).to_set();
-            if (tr)
-                out << "PFI_symbolique termine" << endl;
-            return PFI_CYCLE;
-        }
-        if ((Tcf | Tcnf) != tables.toutes_transitions) {
-            *culprits = (tables.toutes_transitions - (Tcf | Tcnf)).to_set();
-            if (tr) {
+        if (cycle || (Tcf | Tcnf) != tables.toutes_transitions) {
+            if (!cycle && tr) {
                 out << "NON PARTITION sur les ensembles Tcnf et Tcf" << endl;
                 tr.transitions("Tcnf=", Tcnf);
                 tr.transitions("Tcf=", Tcf);
-                out << "PFI_symbolique termine" << endl;
             }
-            return PFI_INDETERMINISME;
+            // As in the literal search: forbidden inputs never come.
+            std::vector<bdd> permis;
+            const verdict_echec verdict = juge_cas_en_echec(chart, K, permis, tr ? &out : nullptr);
+            if (verdict == ECHEC_AVERE) {
+                *culprits = (cycle ? Tk & Tcf : tables.toutes_transitions - (Tcf | Tcnf)).to_set();
+                if (tr)
+                    out << "PFI_symbolique termine" << endl;
+                return cycle ? PFI_CYCLE : PFI_INDETERMINISME;
+            }
+            for (const bdd& cube : permis) {
+                valuation_rapide V0(tables);
+                depart(V0, cube);
+                const bit_set Tcnf0 = E.Tcnf(X0, Eca_depart, V0);
+                en_attente.push_back({X0, Ecp_depart, Eca_depart, bit_set(tables.nb_transitions), Tcnf0, V0});
+            }
+            continue;
         }
 
         // Impulse outputs of every step activated during the reaction.

@@ -4,6 +4,7 @@
 #include "kelm_compil_reachable.h"
 
 #include "kelm_compil_pfi_fast.h"
+#include "kelm_sets.h"
 
 #include "formspp.h"
 #include "trace_modes.h"
@@ -194,23 +195,92 @@ FBA_transition normalise_transition_FBA(const FBA& fba, const trans_instantanee&
 
 namespace {
 
-// The two failures of a search: written to the log, then the run ends.
-void stop_on_failure(tpen_BDD_fichier& chart, std::ostream& log, int r, const std::set<int>& culprits)
+// "t3" for one transition, "{t3,t4}" for several.
+String transitions_text(const tpen_BDD_fichier& chart, const std::set<int>& T)
 {
+    if (T.size() == 1)
+        return "t" + std::to_string(chart.num_grafcet_transition(*T.begin()));
+    return chaine_ens_num_grafcet_trans(chart, T);
+}
+
+// "inputs a=0 b=1": the inputs along one path of cond to 1, the others being
+// free; "any inputs" when cond reads none.
+String inputs_text(const tpen_BDD_fichier& chart, const bdd& cond)
+{
+    bddpp_manager* m = chart.man();
+    String text;
+    bdd f = cond;
+    while (!is_empty(f) && !m->Bdd_is_one_tautologic(f) && !m->Bdd_is_zero_tautologic(f)) {
+        const bdd high = m->Bdd_then(f);
+        const bool value = !m->Bdd_is_zero_tautologic(high);
+        text += " " + m->Name_var_by_bdd(f) + (value ? "=1" : "=0");
+        f = value ? high : m->Bdd_else(f);
+    }
+    return text.empty() ? String("any inputs") : "inputs" + text;
+}
+
+// One line that locates the failure of the search from Z in words the user
+// checks on the chart: the situation, inputs the assertions allow under which
+// it happens, and the transitions fired level after level up to the fault.
+String where_line(tpen_BDD_fichier& chart, const std::set<int>& Z)
+{
+    const tpe_lieu_echec lieu = PFI_localise_echec(chart, Z);
+    if (lieu.resultat == PFI_STABLE)
+        return "";
+    String situation = "{";
+    const char* separator = "X";
+    for (int s : Z) {
+        situation += separator + chart.nom_etape(s);
+        separator = ",X";
+    }
+    String text = "  where: situation " + situation + "}, " + inputs_text(chart, lieu.cond) + ": ";
+    std::vector<std::set<int>> fired = lieu.niveaux;
+    if (lieu.resultat == PFI_CYCLE && !fired.empty()) {
+        // The last level fires the culprits again, maybe with others.
+        const std::set<int> others = difference(fired.back(), lieu.culprits);
+        fired.pop_back();
+        for (const std::set<int>& level : fired)
+            text += transitions_text(chart, level) + ", then ";
+        if (!others.empty())
+            text += transitions_text(chart, others) + " with ";
+        return text + transitions_text(chart, lieu.culprits) + " again";
+    }
+    for (const std::set<int>& level : fired)
+        text += transitions_text(chart, level) + ", then ";
+    return text + transitions_text(chart, lieu.culprits) +
+           (lieu.culprits.size() == 1 ? " stays undecided" : " stay undecided");
+}
+
+// The two failures of a search from Z: written to the log with the line that
+// locates them, then the run ends; the line follows the message on standard
+// error.
+void stop_on_failure(tpen_BDD_fichier& chart, std::ostream& log, const std::set<int>& Z, int r,
+                     const std::set<int>& culprits)
+{
+    if (r == PFI_STABLE)
+        return;
+    String message;
     if (r == PFI_CYCLE) {
         log << "CYCLE linked to : " << endl << ensemble2S(culprits) << endl;
         affiche_ens_num_grafcet_trans(log, chart, culprits);
         log << endl;
-        fatal("INSTABILITY CYCLE including the transitions set: " + chaine_ens_num_grafcet_trans(chart, culprits) +
-              "\n\n  --> break compilation processing ...\n");
-    }
-    if (r != PFI_STABLE) {
+        message = "INSTABILITY CYCLE including the transitions set: " + chaine_ens_num_grafcet_trans(chart, culprits) +
+                  "\n\n  --> break compilation processing ...\n";
+    } else {
         log << "UNDETERMINISM OR CAUSALITY VIOLATION !" << endl << "about : " << ensemble2S(culprits) << endl;
         affiche_ens_num_grafcet_trans(log, chart, culprits);
         log << endl;
-        fatal("UNDETERMINISM OR CAUSALITY VIOLATION ! about the transitions set:" +
-              chaine_ens_num_grafcet_trans(chart, culprits) + "\n\n  --> break compilation processing ...\n");
+        message = "UNDETERMINISM OR CAUSALITY VIOLATION ! about the transitions set:" +
+                  chaine_ens_num_grafcet_trans(chart, culprits) + "\n\n  --> break compilation processing ...\n";
     }
+    const String where = where_line(chart, Z);
+    if (!where.empty())
+        log << where << endl;
+    fl_show_Smessages(message);
+    std::cerr << message << endl;
+    if (!where.empty())
+        std::cerr << where << endl;
+    std::exit(1);
 }
 
 void write_progress(std::ostream& log, int states, size_t remaining)
@@ -260,7 +330,7 @@ void explore_literal(tpen_BDD_fichier& chart, std::ostream& log, const std::set<
         std::list<trans_instantanee> evolutions;
         std::set<int> culprits;
         const int r = PFI_symbolique(chart, Z, none, none, &evolutions, &culprits, explain_mode, log);
-        stop_on_failure(chart, log, r, culprits);
+        stop_on_failure(chart, log, Z, r, culprits);
 
         if (explain_mode)
             log << "==> SITUATIONS GOAL: " << endl;
@@ -360,7 +430,8 @@ void explore_fast(tpe_tables_pfi& tables, std::ostream& log, const std::set<int>
 
         std::set<int> culprits;
         const int r = PFI_symbolique_rapide(tables, Z, none, none, evolutions, &culprits, explain_mode, log);
-        stop_on_failure(chart, log, r, culprits);
+        if (r != PFI_STABLE)
+            stop_on_failure(chart, log, Z.to_set(), r, culprits);
 
         if (explain_mode)
             log << "==> SITUATIONS GOAL: " << endl;

@@ -98,6 +98,13 @@ int valuateur::cond(int t) const
     return 2;
 }
 
+bdd valuateur::receptivite(int t) const
+{
+    if (t < 0 || t >= static_cast<int>(receptivites.size()))
+        return chart->man()->Bdd_zero();
+    return receptivites[t];
+}
+
 bdd valuateur::bdd_entrees(int t) const
 {
     if (t < 0 || t >= static_cast<int>(receptivites.size()))

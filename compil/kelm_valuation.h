@@ -31,6 +31,8 @@ public:
     bdd contraintes_evol() const { return contraintes; }
     // Value of variable v: 1, 0, or 2 while unknown (and out of range).
     int valeur(int v) const;
+    // Receptivity of t restricted by what is known; 0 out of range.
+    bdd receptivite(int t) const;
     // Receptivity of t with every internal variable quantified away.
     bdd bdd_entrees(int t) const;
     void put(std::ostream& out) const;

@@ -60,7 +60,7 @@ std::set<int> vars(const tpen_BDD_fichier& chart, std::initializer_list<const ch
     return result;
 }
 
-std::string random_chart(std::mt19937& random)
+std::string random_chart(std::mt19937& random, const std::string& assertions)
 {
     const int steps = 2 + random() % 3;
     auto literal = [&random, steps]() -> std::string {
@@ -114,10 +114,10 @@ std::string random_chart(std::mt19937& random)
                            std::to_string(random() % steps) + ") : \"" + receptivity + "\"";
     }
     return gt("\"a\": bool\n\"b\": bool\n\"c\": event", "\"o1\": bool\n\"p1\": event\n\"o2\": bool\n\"p2\": event",
-              step_text, transition_text);
+              step_text, transition_text, assertions);
 }
 
-int explore(tpen_BDD_fichier& chart, std::set<int>& failing)
+int explore(tpen_BDD_fichier& chart, std::set<int>& failing, std::vector<std::set<int>>* reached)
 {
     std::set<int> initial;
     lis_Xtheta(chart, initial);
@@ -141,6 +141,8 @@ int explore(tpen_BDD_fichier& chart, std::set<int>& failing)
             }
         }
     }
+    if (reached)
+        *reached = found;
     return PFI_STABLE;
 }
 

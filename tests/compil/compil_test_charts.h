@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace compil_test {
 
@@ -35,12 +36,14 @@ std::set<int> vars(const tpen_BDD_fichier& chart, std::initializer_list<const ch
 // then, whose receptivities and action conditions read the bool inputs a and
 // b, the event c and step activities; outputs o1, o2 (bool), p1, p2 (event).
 // Coordinates put each step and transition on a row of its own, in file order.
-std::string random_chart(std::mt19937& random);
+// assertions: the body of the chart's Assertion section.
+std::string random_chart(std::mt19937& random, const std::string& assertions = "");
 
 // The chart's verdict as the compilation would find it: PFI_STABLE when the
-// search succeeds from every situation it reaches, otherwise the first
-// failure, and in failing the situation where it happens.
-int explore(tpen_BDD_fichier& chart, std::set<int>& failing);
+// search succeeds from every situation it reaches (listed in reached when
+// given), otherwise the first failure, and in failing the situation where it
+// happens.
+int explore(tpen_BDD_fichier& chart, std::set<int>& failing, std::vector<std::set<int>>* reached = nullptr);
 
 } // namespace compil_test
 

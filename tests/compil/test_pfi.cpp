@@ -165,6 +165,119 @@ TEST(StabilitySearch, ReactionsThatFail)
     }
 }
 
+// Inputs that the assertions forbid never come: a case that fails only on
+// them is dropped, one that fails on a condition only partly forbidden is
+// searched again from the start for the allowed part, one cube at a time; a
+// failure on allowed inputs still ends the search.
+TEST(StabilitySearch, FailuresOnInputsTheAssertionsForbid)
+{
+    const std::string inputs = "\"a\": bool\n\"b\": bool\n\"c\": bool\n\"d\": bool\n\"e\": bool\n\"f\": bool";
+    const std::string steps = "IS: 1 0 0\nNS: 2 0 100\nNS: 3 0 200";
+    const std::string loop = "7 0 50 FR: (0) TO: (1) : \"a\",\n8 0 150 FR: (1) TO: (0) : \"b\"";
+    struct Case {
+        const char* name;
+        std::string transitions, assertions;
+        int result;
+        ints culprits;
+        std::vector<expected_evolution> evolutions;
+        std::string trace;
+    } cases[] = {
+        // Under a the residual assertion is no cube, so b stays open: the
+        // case a and b cycles, on inputs that the assertions forbid.
+        {"cycle on forbidden inputs", loop, "\"not (a and b)\", \"not (c and d)\"", PFI_STABLE, {},
+         {{{0}, "not a and not b"}, {{1}, "a and not b"}, {{0}, "not a and b"}},
+         "CYCLE !!!\n\n CONCLUSION FINALE :\ncas exclu par l'assertion generale ==> abandonne\n"},
+        // Without assertion t7 reads its own step's activation; under e or f it
+        // fires whatever that is.
+        {"undeterminism on partly forbidden inputs", "7 0 50 FR: (0) TO: (1) : \"RE2 or e or f\"", "\"e or f\"",
+         PFI_STABLE, {}, {{{1}, "e"}, {{1}, "not e and f"}},
+         "cas en partie exclu par l'assertion generale ==> repris depuis le depart\npour : e\npour : not e and f\n"},
+        // The case a and b is partly allowed (c false): searched again, it
+        // cycles on allowed inputs.
+        {"cycle on allowed inputs", loop, "\"not (a and c)\", \"not (c and d)\"", PFI_CYCLE, {0},
+         {{{0}, "not a and not b"}, {{1}, "a and not b"}, {{0}, "not a and b"}}, "CYCLE !!!\n\n CONCLUSION FINALE :\nPFI_symbolique termine\n"},
+        // Under not e and f, t7 still reads its own step's activation.
+        {"undeterminism on allowed inputs", "7 0 50 FR: (0) TO: (1) : \"RE2 or e\"", "\"e or f\"",
+         PFI_INDETERMINISME, {0}, {{{1}, "e"}}, "Tcf={} soit {}\nPFI_symbolique termine\n"},
+    };
+    for (const Case& c : cases) {
+        auto chart = bdd_form(gt(inputs, "", steps, c.transitions, c.assertions));
+        ASSERT_TRUE(chart) << c.name;
+        search s = run(*chart, {0}, true);
+        EXPECT_EQ(s.result, c.result) << c.name;
+        EXPECT_EQ(s.culprits, c.culprits) << c.name;
+        expect_evolutions(*chart, {0}, s, c.evolutions, c.name);
+        EXPECT_NE(s.trace.find(c.trace), std::string::npos) << c.name << "\n" << s.trace;
+        // The trace changes nothing: the same search without it.
+        search quiet = run(*chart, {0});
+        EXPECT_EQ(quiet.result, s.result) << c.name;
+        expect_evolutions(*chart, {0}, quiet, c.evolutions, c.name);
+    }
+}
+
+// The failing case of a search as the failure line tells it: its inputs,
+// allowed by the assertions, and the levels fired up to the fault; under
+// those inputs the concrete evolution fails as well.
+TEST(StabilitySearch, WhereASearchFails)
+{
+    const std::string inputs = "\"a\": bool\n\"b\": bool\n\"c\": bool\n\"d\": bool\n\"e\": bool\n\"f\": bool";
+    const std::string steps = "IS: 1 0 0\nNS: 2 0 100\nNS: 3 0 200";
+    const std::string fixture = kelm_test::read_file(
+        kelm_test::source_path("tests/compil/charts/equational_assertion_loop.gt"));
+    struct Case {
+        const char* name;
+        std::string chart;
+        ints X0;
+        int result;
+        ints culprits;
+        std::string cond;
+        std::vector<ints> levels;
+    } cases[] = {
+        {"cycle", gt(inputs, "", steps, "7 0 50 FR: (0) TO: (1) : \"a\",\n8 0 150 FR: (1) TO: (0) : \"b\"",
+                     "\"not (a and c)\", \"not (c and d)\""),
+         {0}, PFI_CYCLE, {0}, "a and b and not c", {{0}, {0, 1}}},
+        {"undeterminism", gt(inputs, "", steps, "7 0 50 FR: (0) TO: (1) : \"RE2 or e\"", "\"e or f\""), {0},
+         PFI_INDETERMINISME, {0}, "not e and f", {}},
+        // Only the inputs under which the transition stays open: not e.
+        {"undeterminism on part of the case", gt(inputs, "", steps, "7 0 50 FR: (0) TO: (1) : \"RE2 or e\""),
+         {0}, PFI_INDETERMINISME, {0}, "not e", {}},
+        {"two levels before the cycle", fixture, {2, 3}, PFI_CYCLE, {2}, "start and not a and b and c",
+         {{2}, {3}, {0, 2}}},
+        {"no failure", gt(inputs, "", steps, "7 0 50 FR: (0) TO: (1) : \"a\""), {0}, PFI_STABLE, {}, "", {}},
+    };
+    for (const Case& c : cases) {
+        auto chart = bdd_form(c.chart);
+        ASSERT_TRUE(chart) << c.name;
+        const tpe_lieu_echec where = PFI_localise_echec(*chart, c.X0);
+        EXPECT_EQ(where.resultat, c.result) << c.name;
+        EXPECT_EQ(where.culprits, c.culprits) << c.name;
+        EXPECT_EQ(where.niveaux, c.levels) << c.name;
+        if (c.result == PFI_STABLE)
+            continue;
+        EXPECT_TRUE(where.cond == expr(*chart, c.cond)) << c.name << ": " << chart->bddtoString(where.cond, 0, "", "");
+        // The search itself fails the same way.
+        search s = run(*chart, c.X0);
+        EXPECT_EQ(s.result, c.result) << c.name;
+        EXPECT_EQ(s.culprits, c.culprits) << c.name;
+        if (c.result != PFI_CYCLE)
+            continue;
+        // One path of the condition, every input it leaves free at 0.
+        bddpp_manager* m = chart->man();
+        std::vector<int> values(chart->nombre_variables(), 2);
+        m->Bdd_to_literals(m->Bdd_satisfy(where.cond), values.data());
+        for (const std::set<int>* free : {&chart->ens_conditions_externes(), &chart->ens_evenements_externes()})
+            for (int v : *free)
+                if (values[v] == 2)
+                    values[v] = 0;
+        EXPECT_TRUE(m->Bdd_is_one_tautologic(m->Bdd_eval(chart->bdd_assertion_generale(), values.data()))) << c.name;
+        std::vector<bdd> receptivities;
+        for (int t = 0; t < chart->nbr_transitions(); ++t)
+            receptivities.push_back(chart->bdd_receptivite_transition(t));
+        ints X;
+        EXPECT_FALSE(concrete_reaction(*chart, receptivities, c.X0, values, X)) << c.name;
+    }
+}
+
 TEST(StabilitySearch, StepLeftAndEnteredInOneReactionStaysActive)
 {
     // Steps 0 and 1 start active. t1 (1 -> 0) fires as soon as the deactivation

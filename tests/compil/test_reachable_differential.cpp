@@ -20,6 +20,91 @@ namespace {
 
 using ints = std::set<int>;
 
+std::vector<bdd> receptivities_of(const tpen_BDD_fichier& chart)
+{
+    std::vector<bdd> receptivities;
+    for (int t = 0; t < chart.nbr_transitions(); ++t)
+        receptivities.push_back(chart.bdd_receptivite_transition(t));
+    return receptivities;
+}
+
+// The chart's literal array for situation X and the input vector of the
+// automaton's inputs.
+std::vector<int> chart_values(const tpen_BDD_fichier& chart, const FBA& fba, const ints& X,
+                              const std::vector<int>& vector)
+{
+    std::vector<int> values(chart.nombre_variables(), 2);
+    for (int k = 0; k < fba.get_inputs_number(); ++k)
+        values[chart.man()->Index_var_by_name(fba.get_input(k))] = vector[k];
+    for (int s = 0; s < chart.nbr_etapes(); ++s)
+        values[chart.ident_cond_X_etape(s)] = X.count(s) ? 1 : 0;
+    return values;
+}
+
+bool allowed(const tpen_BDD_fichier& chart, const std::vector<int>& values)
+{
+    bddpp_manager* m = chart.man();
+    return m->Bdd_is_one_tautologic(m->Bdd_eval(chart.bdd_assertion_generale(), values.data()));
+}
+
+// In every situation of reached, under every input vector the assertions
+// allow there, the automaton's forcing functions lead where the concrete
+// evolution leads and its emissions are the concrete outputs. Returns the
+// number of (situation, forbidden vector) pairs under which the concrete
+// evolution cycles: reactions the automaton need not describe.
+int expect_agreement_on_allowed_inputs(tpen_BDD_fichier& chart, const FBA& fba, const std::vector<ints>& reached,
+                                       const std::string& label)
+{
+    bddpp_manager* fm = fba.get_manager();
+    const int n = fba.get_state_variables_number();
+    const int width = fba.get_inputs_number();
+    const std::vector<bdd> receptivities = receptivities_of(chart);
+    auto value_of = [fm](const bdd& f, const std::vector<int>& values) {
+        const bdd r = fm->Bdd_eval(f, values.data());
+        EXPECT_TRUE(fm->Bdd_is_tautology(r));
+        return fm->Bdd_is_one_tautologic(r) ? 1 : 0;
+    };
+    int forbidden_cycles = 0;
+    for (const ints& X0 : reached) {
+        for (int bits = 0; bits < 1 << width; ++bits) {
+            std::vector<int> vector(width);
+            for (int k = 0; k < width; ++k)
+                vector[k] = bits >> k & 1;
+            const std::vector<int> values = chart_values(chart, fba, X0, vector);
+            ints X, entered;
+            const bool stable = concrete_reaction(chart, receptivities, X0, values, X, &entered);
+            if (!allowed(chart, values)) {
+                forbidden_cycles += stable ? 0 : 1;
+                continue;
+            }
+            const std::string where = label + " from " + ensemble2S(X0) + " inputs " + fba_test::bits(vector);
+            EXPECT_TRUE(stable) << where;
+            if (!stable)
+                continue;
+            std::vector<int> automaton(2 * n + width, 2);
+            for (int i = 0; i < n; ++i)
+                automaton[i] = X0.count(i) ? 1 : 0;
+            for (int k = 0; k < width; ++k)
+                automaton[2 * n + k] = vector[k];
+            for (int i = 0; i < n; ++i) {
+                const int up = value_of(fba.get_forcing_to_1(i), automaton);
+                EXPECT_NE(up, value_of(fba.get_forcing_to_0(i), automaton)) << where << " step " << i;
+                EXPECT_EQ(up, X.count(i) ? 1 : 0) << where << " step " << i;
+                automaton[n + i] = X.count(i) ? 1 : 0;
+            }
+            const std::vector<int> outputs = concrete_outputs(chart, X0, X, entered, values);
+            for (int j = 0; j < fba.get_actions_number(); ++j) {
+                int expected = 0;
+                for (int o = 0; o < chart.nbr_outputs(); ++o)
+                    if (chart.nom_output(o) == fba.get_action(j) && outputs[o])
+                        expected = 1;
+                EXPECT_EQ(value_of(fba.get_action_emission(j), automaton), expected) << where << " action " << j;
+            }
+        }
+    }
+    return forbidden_cycles;
+}
+
 // Runs the automaton and the interpreter side by side over reactions random
 // input vectors (kept only when they satisfy the assertions in the current
 // situation); returns the number of reactions compared.
@@ -80,6 +165,32 @@ int compare(tpen_BDD_fichier& chart, const FBA& fba, unsigned seed, int reaction
             return r;
     }
     return reactions;
+}
+
+// A ring of steps, each left on one input, under two assertions that exclude
+// pairs of inputs: loops that the assertions often forbid.
+std::string random_ring(std::mt19937& random)
+{
+    const char* inputs[] = {"a", "b", "c", "d"};
+    const int steps = 2 + random() % 4;
+    std::string step_text, transition_text;
+    for (int s = 0; s < steps; ++s) {
+        step_text += (s == 0 ? "IS: " : "NS: ") + std::to_string(s) + " 0 " + std::to_string(100 * s) + "\n";
+        if (random() % 3 == 0)
+            step_text += std::string("Action:\n") + (random() % 2 ? "0 \"N\"" : "1 \"P\"") + " : \"" +
+                         inputs[random() % 4] + "\"\nEndAction:\n";
+        transition_text += (s ? ",\n" : "") + std::to_string(s) + " 0 " + std::to_string(50 + 100 * s) + " FR: (" +
+                           std::to_string(s) + ") TO: (" + std::to_string((s + 1) % steps) + ") : \"" +
+                           inputs[random() % 4] + "\"";
+    }
+    std::string assertions;
+    for (int k = 0; k < 2; ++k) {
+        const int x = random() % 4;
+        const int y = (x + 1 + random() % 3) % 4;
+        assertions += std::string(k ? ", " : "") + "\"not (" + inputs[x] + " and " + inputs[y] + ")\"";
+    }
+    return gt("\"a\": bool\n\"b\": bool\n\"c\": bool\n\"d\": bool", "\"o\": bool\n\"p\": event", step_text,
+              transition_text, assertions);
 }
 
 } // namespace
@@ -145,4 +256,89 @@ TEST(ReachableDifferential, RandomCharts)
     }
     EXPECT_GT(compiled, 250);
     EXPECT_GT(refused, 0);
+}
+
+// Charts whose loops or undecided receptivities concern only inputs that the
+// assertions forbid: they compile, and their automata follow the concrete
+// evolution under every allowed input of every situation they reach.
+TEST(ReachableDifferential, ChartsWhoseFailuresTheAssertionsForbid)
+{
+    struct Case {
+        const char* file;
+        bool forbidden_cycles;
+    } cases[] = {
+        // 0 -> 1 -> 2 -> 3 -> 0 on s, a, b, c: s and c exclude each other.
+        {"assertion_loop.gt", true},
+        // Parallel branches on a then b, c then d: a and b exclude each other.
+        {"assertion_parallel_loop.gt", true},
+        // A receptivity reading its own step's activation, true whenever the
+        // assertion holds.
+        {"assertion_causality.gt", false},
+    };
+    for (const Case& c : cases) {
+        auto chart = bdd_form(kelm_test::read_file(kelm_test::source_path(std::string("tests/compil/charts/") + c.file)));
+        ASSERT_TRUE(chart) << c.file;
+        ints failing;
+        std::vector<ints> reached;
+        ASSERT_EQ(explore(*chart, failing, &reached), PFI_STABLE) << c.file << " fails from " << ensemble2S(failing);
+        std::ostringstream log;
+        std::unique_ptr<FBA> fba = genere_FBA_symbolique(*chart, log);
+        const int cycles = expect_agreement_on_allowed_inputs(*chart, *fba, reached, c.file);
+        // The inputs the assertions forbid do make these loops cycle.
+        EXPECT_EQ(cycles > 0, c.forbidden_cycles) << c.file;
+    }
+}
+
+// Random charts under random assertions, and rings of steps whose loops the
+// assertions often forbid: a refused chart fails on inputs the assertions
+// allow (a cycle under the inputs that the failure line names, an
+// undeterminism only around a cycle of steps inactive at the start), and a
+// compiled one follows the concrete evolution under every allowed input.
+TEST(ReachableDifferential, RandomChartsUnderAssertions)
+{
+    const char* assertions[] = {"\"not (a and b)\"", "\"a or b\"", "\"not (a and not b)\"",
+                                "\"not (b and c)\"", "\"not (a and c)\", \"not (b and not c)\""};
+    std::mt19937 random(4466);
+    int compiled = 0, refused = 0, despite_forbidden_cycles = 0;
+    for (int round = 0; round < 600; ++round) {
+        const std::string text = round % 2 ? random_ring(random) : random_chart(random, assertions[round / 2 % 5]);
+        auto chart = bdd_form(text);
+        ASSERT_TRUE(chart) << text;
+        if (!chart->check_interpreted_parallelism().empty())
+            continue;
+        ints failing;
+        std::vector<ints> reached;
+        const int verdict = explore(*chart, failing, &reached);
+        if (verdict == PFI_INDETERMINISME) {
+            EXPECT_TRUE(inactive_cycle(*chart, failing)) << text;
+            ++refused;
+        } else if (verdict == PFI_CYCLE) {
+            const tpe_lieu_echec where = PFI_localise_echec(*chart, failing);
+            ASSERT_EQ(where.resultat, PFI_CYCLE) << text;
+            bddpp_manager* m = chart->man();
+            std::vector<int> values(chart->nombre_variables(), 2);
+            if (!m->Bdd_is_one_tautologic(where.cond))
+                m->Bdd_to_literals(m->Bdd_satisfy(where.cond), values.data());
+            for (const std::set<int>* inputs : {&chart->ens_conditions_externes(), &chart->ens_evenements_externes()})
+                for (int v : *inputs)
+                    values[v] = values[v] == 2 ? 0 : values[v];
+            for (int s = 0; s < chart->nbr_etapes(); ++s)
+                values[chart->ident_cond_X_etape(s)] = failing.count(s) ? 1 : 0;
+            EXPECT_TRUE(allowed(*chart, values)) << text;
+            ints X;
+            EXPECT_FALSE(concrete_reaction(*chart, receptivities_of(*chart), failing, values, X)) << text;
+            ++refused;
+        } else {
+            std::ostringstream log;
+            std::unique_ptr<FBA> fba = genere_FBA_symbolique(*chart, log);
+            if (expect_agreement_on_allowed_inputs(*chart, *fba, reached, text) > 0)
+                ++despite_forbidden_cycles;
+            if (::testing::Test::HasFailure())
+                return;
+            ++compiled;
+        }
+    }
+    EXPECT_GT(compiled, 150);
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(despite_forbidden_cycles, 0);
 }

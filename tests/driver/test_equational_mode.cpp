@@ -297,10 +297,13 @@ TEST(EquationalMode, EquationsThatCannotBeOrderedStopTheRun)
         const char* forth;
         std::vector<std::string> options;
         int status;
+        const char* assertions = "";
     } cases[] = {
         {"always true both ways", "=1", "=1", {}, 1},
         {"both inputs true together", "a", "b", {}, 1},
         {"exclusive receptivities", "a", "not a", {}, 0},
+        // The assertions are part of every firing condition.
+        {"receptivities the assertion makes exclusive", "a", "b", {}, 0, "\"not (a and b)\""},
         {"guarded way back", "=1", "X2:", {}, 0},
         {"every transition guarded", "=1", "=1", {"-step"}, 0},
     };
@@ -309,7 +312,8 @@ TEST(EquationalMode, EquationsThatCannotBeOrderedStopTheRun)
         write_file(dir.file("m.gt"), compil_test::gt("\"a\": bool\n\"b\": bool", "\"o\": bool",
                                                      "IS: 1 0 0\nNS: 2 0 100",
                                                      std::string("1 0 50 FR: (0) TO: (1) : \"") + c.back +
-                                                         "\",\n2 0 150 FR: (1) TO: (0) : \"" + c.forth + "\""));
+                                                         "\",\n2 0 150 FR: (1) TO: (0) : \"" + c.forth + "\"",
+                                                     c.assertions));
         std::vector<std::string> args = {"m.gt", "-equational", "-lustre", "-c", "-explain"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         run_result r = run_kelm(dir.path(), args);
@@ -324,6 +328,35 @@ TEST(EquationalMode, EquationsThatCannotBeOrderedStopTheRun)
             EXPECT_NE(log.find("\nsorted and expanded wood:\n"), std::string::npos) << c.label;
             EXPECT_EQ(log.find("CPU computing time"), std::string::npos) << c.label;
         }
+    }
+}
+
+// 0 -> {1,2} on start, 1 -> 3 on a, 2 -> 4 on b, {3,4} -> 0 on c: not (a and
+// c) makes the loop through step 1 exclusive, not the one through step 2
+// alone while step 3 stays active (start, b and c with a false), which the
+// reachable mode reports as a cycle from {X2,X3}. Excluding b and c as well
+// breaks both.
+TEST(EquationalMode, LoopsThroughInputsTheAssertionsAllow)
+{
+    const std::string chart = read_file(source_path("tests/compil/charts/equational_assertion_loop.gt"));
+    const std::string both = std::string(chart).replace(chart.find("\"not (a and c)\""), 15,
+                                                        "\"not (a and c)\", \"not (b and c)\"");
+    struct Case {
+        std::string chart;
+        std::string mode;
+        int status;
+    } cases[] = {
+        {chart, "-equational", 1},
+        {chart, "-sc", 1},
+        {both, "-equational", 0},
+        {both, "-sc", 0},
+    };
+    for (const Case& c : cases) {
+        scratch_dir dir;
+        write_file(dir.file("m.gt"), c.chart);
+        run_result r = run_kelm(dir.path(), {"m.gt", c.mode, "-lustre"});
+        EXPECT_EQ(r.status, c.status) << c.mode << "\n" << c.chart << r.err;
+        EXPECT_EQ(file_exists(dir.file("m.lus")), c.status == 0) << c.mode << "\n" << c.chart;
     }
 }
 

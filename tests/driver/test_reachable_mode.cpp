@@ -81,32 +81,54 @@ TEST(ReachableMode, ProgressCountersAreRewrittenInPlace)
 }
 
 // A failed search ends the run: its lines close the log, its message goes to
-// standard error, and no target file is written.
+// standard error, each followed by the line that locates the fault, and no
+// target file is written.
 TEST(ReachableMode, InstabilityAndUndeterminismStopTheRun)
 {
+    const std::string assertion_loop = read_file(source_path("tests/compil/charts/equational_assertion_loop.gt"));
+    const std::string log_head = "LIENS GRAPHIQUES 0\n" + heading;
     struct Case {
         std::string chart;
         std::string log_tail;
         std::string message;
+        std::string where;
     } cases[] = {
+        // From step 1 (index 0) under a: t1 enters 2, t2 enters 1 again, where
+        // t1 fires again in the same reaction.
         {chart("", "", "1 0 50 FR: (0) TO: (1) : \"a\",\n2 0 150 FR: (1) TO: (0) : \"1\""),
-         "CYCLE linked to : \n{0}\n soit {t1}\n",
-         "INSTABILITY CYCLE including the transitions set: {t1}\n\n  --> break compilation processing ...\n"},
+         log_head + "CYCLE linked to : \n{0}\n soit {t1}\n",
+         "INSTABILITY CYCLE including the transitions set: {t1}\n\n  --> break compilation processing ...\n",
+         "  where: situation {X1}, inputs a=1: t1, then t2 with t1 again\n"},
         // Under a, t8 cannot be decided, and t7 waits for the deactivation of
         // the step it enters, which t8 decides.
         {chart("", "", "7 0 50 FR: (0) TO: (1) : \"a\",\n8 0 150 FR: (1) TO: (2) : \"not FE2\""),
-         "UNDETERMINISM OR CAUSALITY VIOLATION !\nabout : {0,1}\n soit {t7,t8}\n",
+         log_head + "UNDETERMINISM OR CAUSALITY VIOLATION !\nabout : {0,1}\n soit {t7,t8}\n",
          "UNDETERMINISM OR CAUSALITY VIOLATION ! about the transitions set:{t7,t8}\n\n"
-         "  --> break compilation processing ...\n"},
+         "  --> break compilation processing ...\n",
+         "  where: situation {X1}, inputs a=1: {t7,t8} stay undecided\n"},
+        // t7 fires; under a, t9 waits for the activation of the step it
+        // enters itself, and t8 for the deactivation of the step it enters,
+        // which t9 decides.
+        {chart("", "", "7 0 50 FR: (0) TO: (1) : \"1\",\n8 0 150 FR: (1) TO: (2) : \"a\",\n"
+                       "9 0 250 FR: (2) TO: (0) : \"RE1\""),
+         log_head + "UNDETERMINISM OR CAUSALITY VIOLATION !\nabout : {1,2}\n soit {t8,t9}\n",
+         "UNDETERMINISM OR CAUSALITY VIOLATION ! about the transitions set:{t8,t9}\n\n"
+         "  --> break compilation processing ...\n",
+         "  where: situation {X1}, inputs a=1: t7, then {t8,t9} stay undecided\n"},
+        // The assertion forbids a and c together, not the loop through the
+        // right branch, where step 3 stays active: refused on allowed inputs.
+        {assertion_loop, "CYCLE linked to : \n{2}\n soit {t2}\n",
+         "INSTABILITY CYCLE including the transitions set: {t2}\n\n  --> break compilation processing ...\n",
+         "  where: situation {X2,X3}, inputs start=1 a=0 b=1 c=1: t2, then t3, then t0 with t2 again\n"},
     };
     for (const Case& c : cases) {
         scratch_dir dir;
         write_file(dir.file("m.gt"), c.chart);
         run_result r = run_kelm(dir.path(), {"m", "-intern", "-sc"});
         EXPECT_EQ(r.status, 1) << c.message;
-        EXPECT_EQ(r.err, "RECHERCHE PAR ETAT ACCESSIBLES demande\n" + c.message + "\n");
+        EXPECT_EQ(r.err, "RECHERCHE PAR ETAT ACCESSIBLES demande\n" + c.message + "\n" + c.where);
         const std::string log = read_file(dir.file("m.log"));
-        const std::string tail = "LIENS GRAPHIQUES 0\n" + heading + c.log_tail;
+        const std::string tail = c.log_tail + c.where;
         ASSERT_GE(log.size(), tail.size()) << log;
         EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
         EXPECT_EQ(list_files(dir.path()), (std::vector<std::string>{"m.gt", "m.log"}));

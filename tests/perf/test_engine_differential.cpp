@@ -1,5 +1,6 @@
-// Differential test of the two engines on whole runs: every example chart
-// and a few generated scaling charts, compiled by kelm (fast engine) and by
+// Differential test of the two engines on whole runs: every example chart,
+// a few generated scaling charts and the charts of the assertion tests,
+// compiled by kelm (fast engine) and by
 // kelm_literal (literal engine) with every target, at every optimisation
 // level, in both modes, with and without -explain -intern; every file written
 // and both standard streams must be the same byte for byte (CPU time and the
@@ -48,6 +49,9 @@ std::vector<std::string> charts()
             paths.push_back(source_path("tests/golden/driver/" + f));
     for (const std::string& f : list_files(source_path("tests/perf/charts")))
         paths.push_back(source_path("tests/perf/charts/" + f));
+    // Charts whose failing cases the assertions forbid, in whole or in part.
+    for (const std::string& f : list_files(source_path("tests/compil/charts")))
+        paths.push_back(source_path("tests/compil/charts/" + f));
     return paths;
 }
 
