@@ -68,7 +68,8 @@ void FBA::LUSTRE_put(std::ostream& out, int level, const bdd_written_names& rena
     out << "let" << endl;
     for (int i = 0; i < n; i++) {
         const bool on = !variable_initialy_false(i);
-        out << "  " << written_state(i) << "= " << (on ? "true" : "false") << "-> pre(" << written_next(i) << ");" << endl;
+        out << "  " << written_state(i) << "= " << (on ? "true" : "false") << "-> pre(" << written_next(i) << ");"
+            << endl;
     }
     out << endl;
     put_equations(out, level);
