@@ -19,16 +19,13 @@ const language_table& table_of(target_language language)
     static const language_table c = {
         "C",
         false,
-        {"auto",     "break",         "case",         "char",          "const",          "continue",
-         "default",  "do",            "double",       "else",          "enum",           "extern",
-         "float",    "for",           "goto",         "if",            "inline",         "int",
-         "long",     "register",      "restrict",     "return",        "short",          "signed",
-         "sizeof",   "static",        "struct",       "switch",        "typedef",        "union",
-         "unsigned", "void",          "volatile",     "while",         "_Alignas",       "_Alignof",
-         "_Atomic",  "_Bool",         "_Complex",     "_Generic",      "_Imaginary",     "_Noreturn",
-         "_Static_assert", "_Thread_local", "_BitInt", "_Decimal32",   "_Decimal64",     "_Decimal128",
-         "alignas",  "alignof",       "bool",         "constexpr",     "false",          "nullptr",
-         "static_assert", "thread_local", "true",     "typeof",        "typeof_unqual",  "asm",
+        {"auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum", "extern",
+         "float", "for", "goto", "if", "inline", "int", "long", "register", "restrict", "return", "short", "signed",
+         "sizeof", "static", "struct", "switch", "typedef", "union", "unsigned", "void", "volatile", "while",
+         "_Alignas", "_Alignof", "_Atomic", "_Bool", "_Complex", "_Generic", "_Imaginary", "_Noreturn",
+         "_Static_assert", "_Thread_local", "_BitInt", "_Decimal32", "_Decimal64", "_Decimal128", "alignas",
+         "alignof", "bool", "constexpr", "false", "nullptr", "static_assert", "thread_local", "true", "typeof",
+         "typeof_unqual", "asm",
          // The node array of the equational reaction function, N + "_def_node".
          "def_node"}};
     static const language_table arduino = {
@@ -136,17 +133,16 @@ String key(const language_table& table, const String& name)
     return lower;
 }
 
+bool is_reserved(const language_table& table, const String& name)
+{
+    return table.words.count(key(table, name)) > 0;
+}
+
 } // namespace
 
 const char* target_language_name(target_language language)
 {
     return table_of(language).name;
-}
-
-bool is_reserved_name(target_language language, const String& name)
-{
-    const language_table& table = table_of(language);
-    return table.words.count(key(table, name)) > 0;
 }
 
 std::vector<std::pair<String, String>> reserved_name_renamings(target_language language,
@@ -159,10 +155,10 @@ std::vector<std::pair<String, String>> reserved_name_renamings(target_language l
     std::vector<std::pair<String, String>> renamings;
     std::set<String> renamed;
     for (const String& name : names) {
-        if (!is_reserved_name(language, name) || !renamed.insert(name).second)
+        if (!is_reserved(table, name) || !renamed.insert(name).second)
             continue;
         String written = name + "_kw";
-        for (int k = 2; is_reserved_name(language, written) || taken.count(key(table, written)); k++)
+        for (int k = 2; is_reserved(table, written) || taken.count(key(table, written)); k++)
             written = name + "_kw" + std::to_string(k);
         taken.insert(key(table, written));
         renamings.emplace_back(name, written);

@@ -21,12 +21,10 @@ enum class target_language { c, arduino, vhdl, lustre, esterel, vemo, tev };
 // "Esterel", "Vemo", "TEV".
 const char* target_language_name(target_language language);
 
-// True when name is reserved in the language (VHDL compares without case).
-bool is_reserved_name(target_language language, const String& name);
-
 // The renamings that a file of the language needs, given every name it
 // writes (in file order; repetitions allowed): (name, written name) for each
-// reserved name, once, in the order of the names.
+// reserved name, once, in the order of the names. VHDL tells names apart
+// without case, the other languages with it.
 std::vector<std::pair<String, String>> reserved_name_renamings(target_language language,
                                                                 const std::vector<String>& names);
 

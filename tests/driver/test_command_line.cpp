@@ -158,7 +158,8 @@ TEST(CommandLine, UnwritableTargetIsReportedAndTheOthersAreWritten)
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("ERROR: cannot write door.lus\n"), std::string::npos) << r.err;
     // The folder is left as it was, and no temporary file stays behind.
-    EXPECT_EQ(list_files(dir.path()), (std::vector<std::string>{"door.ba", "door.gt", "door.log", "door.vm"}));
+    EXPECT_EQ(list_files(dir.path()),
+              (std::vector<std::string>{"door.ba", "door.gt", "door.log", "door.lus", "door.vm"}));
     EXPECT_TRUE(file_exists(dir.file("door.lus") + "/."));
     EXPECT_NE(mask_cpu_time(read_file(dir.file("door.log"))).find("CPU computing time: <t> secondes"),
               std::string::npos);

@@ -40,20 +40,29 @@ TEST(ReservedNames, EachRenamingIsReportedOncePerNameAndTarget)
     // Inputs in, case, node, loop; outputs out, signal. The equational TEV
     // file holds no name, and the SC, BLIF, documentation and .fba formats
     // reserve none.
-    const std::string expected = "WARNING: \"in\" is a reserved name in Esterel: written \"in_kw\" in reserved_words.strl\n"
-                                 "WARNING: \"case\" is a reserved name in Esterel: written \"case_kw\" in reserved_words.strl\n"
-                                 "WARNING: \"loop\" is a reserved name in Esterel: written \"loop_kw\" in reserved_words.strl\n"
-                                 "WARNING: \"signal\" is a reserved name in Esterel: written \"signal_kw\" in reserved_words.strl\n"
-                                 "WARNING: \"node\" is a reserved name in Lustre: written \"node_kw\" in reserved_words.lus\n"
-                                 "WARNING: \"case\" is a reserved name in C: written \"case_kw\" in reserved_words.c and "
-                                 "reserved_words.h\n"
-                                 "WARNING: \"case\" is a reserved name in Arduino: written \"case_kw\" in reserved_words.ino\n"
-                                 "WARNING: \"loop\" is a reserved name in Arduino: written \"loop_kw\" in reserved_words.ino\n"
-                                 "WARNING: \"in\" is a reserved name in VHDL: written \"in_kw\" in reserved_words.vhd\n"
-                                 "WARNING: \"case\" is a reserved name in VHDL: written \"case_kw\" in reserved_words.vhd\n"
-                                 "WARNING: \"loop\" is a reserved name in VHDL: written \"loop_kw\" in reserved_words.vhd\n"
-                                 "WARNING: \"out\" is a reserved name in VHDL: written \"out_kw\" in reserved_words.vhd\n"
-                                 "WARNING: \"signal\" is a reserved name in VHDL: written \"signal_kw\" in reserved_words.vhd\n";
+    const struct {
+        const char* name;
+        const char* language;
+        const char* file;
+    } renamings[] = {
+        {"in", "Esterel", "strl"},
+        {"case", "Esterel", "strl"},
+        {"loop", "Esterel", "strl"},
+        {"signal", "Esterel", "strl"},
+        {"node", "Lustre", "lus"},
+        {"case", "C", "c and reserved_words.h"},
+        {"case", "Arduino", "ino"},
+        {"loop", "Arduino", "ino"},
+        {"in", "VHDL", "vhd"},
+        {"case", "VHDL", "vhd"},
+        {"loop", "VHDL", "vhd"},
+        {"out", "VHDL", "vhd"},
+        {"signal", "VHDL", "vhd"},
+    };
+    std::string expected;
+    for (const auto& r : renamings)
+        expected += std::string("WARNING: \"") + r.name + "\" is a reserved name in " + r.language + ": written \"" +
+                    r.name + "_kw\" in reserved_words." + r.file + "\n";
     struct Case {
         std::vector<std::string> mode;
         std::vector<std::string> files;

@@ -63,7 +63,8 @@ TEST(TargetFiles, ATargetIsReplacedOnlyByAWholeFile)
             write_file(dir.file(file.substr(0, file.find('='))), file.substr(file.find('=') + 1));
         std::string reported;
         {
-            target_files files(dir.file("m"), [&](const String& name) { reported += name.substr(name.rfind('/') + 1); });
+            target_files files(dir.file("m"),
+                               [&](const String& name) { reported += name.substr(name.rfind('/') + 1); });
             files.write(".vhd", c.write);
             EXPECT_EQ(files.failed, c.reported.empty() ? 0 : 1) << c.what;
         }

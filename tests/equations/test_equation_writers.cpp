@@ -428,7 +428,8 @@ TEST(EquationWriters, ReservedNamesWrittenAsIfTheyWereTheWrittenOnes)
                 return found == renamed.end() ? n : found->second;
             };
             std::unique_ptr<b_automaton> expected = reserved_automaton(written_name);
-            ASSERT_TRUE(reserved_name_renamings(c.language, expected->names_in_targets(written_name(module))).empty());
+            ASSERT_TRUE(
+                reserved_name_renamings(c.language, expected->names_in_targets(written_name(module))).empty());
             EXPECT_EQ(written(*automaton,
                               [&](const b_automaton& b, std::ostream& out) { c.put(b, out, module, renamed); }),
                       written(*expected, [&](const b_automaton& b, std::ostream& out) {

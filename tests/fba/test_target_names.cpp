@@ -31,7 +31,8 @@ TEST(TargetNames, ReservedNamesAndTheirWrittenNames)
         std::vector<String> names;
         renamings expected;
     } cases[] = {
-        {"door in VHDL", vhdl, {"door", "X0", "X1", "X0next", "X1next", "open", "tick", "motor"}, {{"open", "open_kw"}}},
+        {"door in VHDL", vhdl, {"door", "X0", "X1", "X0next", "X1next", "open", "tick", "motor"},
+         {{"open", "open_kw"}}},
         {"door in Esterel", esterel, {"door", "X0", "open", "tick", "motor"}, {{"tick", "tick_kw"}}},
         {"door elsewhere", c, {"door", "X0", "open", "tick", "motor"}, {}},
         {"VHDL ignores case", vhdl, {"m", "Open", "SIGNAL", "Clk", "x"},
@@ -139,12 +140,14 @@ TEST(TargetNames, FbaWritersWriteTheReservedNamesAsIfTheyWereTheWrittenOnes)
         target_language language;
         write put;
     } cases[] = {
-        {"tev", target_language::tev, [](const FBA& f, std::ostream& o, const bdd_written_names& r) { f.TEV_put(o, 1, r); }},
+        {"tev", target_language::tev,
+         [](const FBA& f, std::ostream& o, const bdd_written_names& r) { f.TEV_put(o, 1, r); }},
         {"esterel", target_language::esterel,
          [](const FBA& f, std::ostream& o, const bdd_written_names& r) { f.ESTEREL_put(o, 1, r); }},
         {"lustre", target_language::lustre,
          [](const FBA& f, std::ostream& o, const bdd_written_names& r) { f.LUSTRE_put(o, 1, r); }},
-        {"vemo", target_language::vemo, [](const FBA& f, std::ostream& o, const bdd_written_names& r) { f.VM_put(o, 1, r); }},
+        {"vemo", target_language::vemo,
+         [](const FBA& f, std::ostream& o, const bdd_written_names& r) { f.VM_put(o, 1, r); }},
         {"vhdl", target_language::vhdl,
          [](const FBA& f, std::ostream& o, const bdd_written_names& r) { f.VHDL_put(o, 0, 2, r); }},
         {"c", target_language::c,
