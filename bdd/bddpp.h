@@ -476,6 +476,8 @@ private:
     [[noreturn]] void node_memory_exhausted() const;
     [[noreturn]] void and_or_internal_error(const char* header, int a, bdd_node* x, int b, bdd_node* y, int lr,
                                             bdd_node* r);
+    // The name the printers write for variable id (no copy).
+    const String& written_name_of_id(long id) const;
     std::pair<int, bdd_node*> cube_reduce_rec(int link, bdd_node* node, const int* values);
     std::pair<int, bdd_node*> replace_rec(int link, bdd_node* node, const long* new_index);
 
