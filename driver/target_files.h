@@ -53,6 +53,21 @@ inline void discard(const String& temporary)
     forget(temporary);
 }
 
+// The file that writing path replaces: the end of its chain of symbolic
+// links (a link stays a link), or path itself.
+inline String file_behind(const String& path)
+{
+    struct stat link;
+    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return path;
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return path;
+    const String file = resolved;
+    std::free(resolved);
+    return file;
+}
+
 // Creates an empty temporary file beside path, with the permissions of the
 // file at path or, when there is none, those of a new file; "" when it
 // cannot be created or when path exists and may not be written.
@@ -110,7 +125,8 @@ public:
     template <class Writer> void write(const String& extension, Writer writer, bool keep_pending = false)
     {
         const String path = base + extension;
-        const String temporary = target_files_detail::create_temporary(path);
+        const String file = target_files_detail::file_behind(path);
+        const String temporary = target_files_detail::create_temporary(file);
         if (temporary.empty()) {
             cannot_write(path);
             return;
@@ -123,9 +139,9 @@ public:
             target_files_detail::discard(temporary);
             cannot_write(path);
         } else if (keep_pending) {
-            pending[extension] = {temporary, path};
+            pending[extension] = {temporary, file, path};
         } else {
-            put_in_place(temporary, path);
+            put_in_place(temporary, file, path);
         }
     }
 
@@ -135,8 +151,10 @@ public:
     {
         const String path1 = base + ext1;
         const String path2 = base + ext2;
-        const String temporary1 = target_files_detail::create_temporary(path1);
-        const String temporary2 = target_files_detail::create_temporary(path2);
+        const String file1 = target_files_detail::file_behind(path1);
+        const String file2 = target_files_detail::file_behind(path2);
+        const String temporary1 = target_files_detail::create_temporary(file1);
+        const String temporary2 = target_files_detail::create_temporary(file2);
         bool good1 = !temporary1.empty(), good2 = !temporary2.empty();
         if (good1 && good2) {
             std::ofstream out1(temporary1), out2(temporary2);
@@ -148,8 +166,8 @@ public:
             good2 = !out2.fail();
         }
         if (good1 && good2) {
-            put_in_place(temporary1, path1);
-            put_in_place(temporary2, path2);
+            put_in_place(temporary1, file1, path1);
+            put_in_place(temporary2, file2, path2);
             return;
         }
         for (const String& temporary : {temporary1, temporary2}) {
@@ -179,7 +197,7 @@ public:
             cannot_write(file.path);
             return;
         }
-        put_in_place(file.temporary, file.path);
+        put_in_place(file.temporary, file.file, file.path);
     }
 
     void cannot_write(const String& name)
@@ -193,12 +211,14 @@ public:
 private:
     struct pending_file {
         String temporary;
+        String file;
         String path;
     };
 
-    void put_in_place(const String& temporary, const String& path)
+    // Renames temporary over file, the file behind the target path.
+    void put_in_place(const String& temporary, const String& file, const String& path)
     {
-        if (std::rename(temporary.c_str(), path.c_str()) == 0) {
+        if (std::rename(temporary.c_str(), file.c_str()) == 0) {
             target_files_detail::forget(temporary);
         } else {
             target_files_detail::discard(temporary);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <iostream>
@@ -140,6 +141,21 @@ TEST(TargetFiles, PermissionsOfANewFileOrOfThePreviousOne)
     EXPECT_EQ(mode_of(dir.file("m.c")), 0640u);
     EXPECT_EQ(read_file(dir.file("m.c")), "newer\n");
     umask(mask);
+}
+
+TEST(TargetFiles, ALinkToTheTargetStaysALink)
+{
+    scratch_dir dir;
+    ASSERT_EQ(mkdir(dir.file("elsewhere").c_str(), 0755), 0);
+    write_file(dir.file("elsewhere/m.lus"), "old\n");
+    ASSERT_EQ(symlink("elsewhere/m.lus", dir.file("m.lus").c_str()), 0);
+    target_files files(dir.file("m"), [](const String& name) { ADD_FAILURE() << name; });
+    files.write(".lus", [](std::ostream& out) { out << "new\n"; });
+    char link[64] = {};
+    ASSERT_GT(readlink(dir.file("m.lus").c_str(), link, sizeof link - 1), 0);
+    EXPECT_STREQ(link, "elsewhere/m.lus");
+    EXPECT_EQ(read_file(dir.file("elsewhere/m.lus")), "new\n");
+    EXPECT_EQ(list_files(dir.file("elsewhere")), (std::vector<std::string>{"m.lus"}));
 }
 
 TEST(TargetFiles, AFatalErrorInsideAWriterLeavesThePreviousTarget)
