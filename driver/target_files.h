@@ -22,7 +22,7 @@
 
 namespace target_files_detail {
 
-void remove_temporaries();
+inline void remove_temporaries();
 
 // The temporary files not yet renamed or removed. The exit handler is
 // registered after the list is built, so it runs before the list goes.
