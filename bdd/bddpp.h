@@ -51,6 +51,10 @@ bdd_engine Bdd_current_engine();
 // A sum of products (a list of cubes), or any ordered list of functions.
 using bdd_list = std::vector<bdd>;
 
+// Names that one target file writes in place of a variable's name (a name
+// that is a reserved word of the file's language): stored name -> written name.
+using bdd_written_names = std::map<String, String>;
+
 // One node of a diagram. Only the engine changes its fields; other code reads
 // them through the accessors (writers print global ids, for instance).
 class bdd_node {
@@ -411,6 +415,13 @@ public:
     const std::vector<String>& Parse_unknown_names() const { return unknown_names; }
 
     // ---- Printing (operator texts are inserted verbatim)
+    // The printers write each variable under its written name, if the
+    // written names set here give it one, else under its own name. A target
+    // writer sets them for the time of one file (bdd_written_names_scope);
+    // every query by name keeps the stored names. nullptr: no renaming.
+    void Set_written_names(const bdd_written_names* renamed) { written_names = renamed; }
+    String Written_name(const String& name) const;
+    String Written_name_by_bdd(const bdd& f) const;
     String Print_product_to_String_pref_suff(const String& and_op, const String& not_op, const String& not_close,
                                              const bdd& f, const String& prefix, const String& suffix);
     String Print_product_to_String(const String& and_op, const String& not_op, const String& not_close,
@@ -465,6 +476,8 @@ private:
     [[noreturn]] void node_memory_exhausted() const;
     [[noreturn]] void and_or_internal_error(const char* header, int a, bdd_node* x, int b, bdd_node* y, int lr,
                                             bdd_node* r);
+    // The name the printers write for variable id (no copy).
+    const String& written_name_of_id(long id) const;
     std::pair<int, bdd_node*> cube_reduce_rec(int link, bdd_node* node, const int* values);
     std::pair<int, bdd_node*> replace_rec(int link, bdd_node* node, const long* new_index);
 
@@ -509,6 +522,22 @@ private:
     // before it may name freed nodes.
     unsigned generation;
     bool cover_nodes_unobserved;
+    const bdd_written_names* written_names = nullptr;
+};
+
+// Sets a manager's written names for the life of the scope.
+class bdd_written_names_scope {
+public:
+    bdd_written_names_scope(bddpp_manager* manager, const bdd_written_names& renamed) : manager(manager)
+    {
+        manager->Set_written_names(&renamed);
+    }
+    ~bdd_written_names_scope() { manager->Set_written_names(nullptr); }
+    bdd_written_names_scope(const bdd_written_names_scope&) = delete;
+    bdd_written_names_scope& operator=(const bdd_written_names_scope&) = delete;
+
+private:
+    bddpp_manager* manager;
 };
 
 #endif

@@ -13,6 +13,31 @@ static void Chars(char c, long n, std::ostream& out)
         out << c;
 }
 
+// ---------------------------------------------------------------- written names
+
+String bddpp_manager::Written_name(const String& name) const
+{
+    if (!written_names)
+        return name;
+    auto found = written_names->find(name);
+    return found == written_names->end() ? name : found->second;
+}
+
+String bddpp_manager::Written_name_by_bdd(const bdd& f) const
+{
+    return Written_name(Name_var_by_bdd(f));
+}
+
+const String& bddpp_manager::written_name_of_id(long id) const
+{
+    if (written_names) {
+        auto found = written_names->find(names[id]);
+        if (found != written_names->end())
+            return found->second;
+    }
+    return names[id];
+}
+
 // ---------------------------------------------------------------- products and covers
 
 String bddpp_manager::Print_product_to_String_pref_suff(const String& and_op, const String& not_op,
@@ -35,7 +60,7 @@ String bddpp_manager::Print_product_to_String_pref_suff(const String& and_op, co
         first = false;
         if (values[i] == 0)
             text += not_op;
-        text += prefix + Name_var_by_index(i) + suffix;
+        text += prefix + written_name_of_id(index_to_id[i]) + suffix;
         if (values[i] == 0)
             text += not_close;
     }
@@ -137,7 +162,7 @@ void bddpp_manager::Print_node_for_eval(const String& or_op, const String& and_o
         out << "   " << array << "[" << node->global_id << "]= " << not_op << zero << not_close << end << endl;
         return;
     }
-    const String name = var_prefix + names[node->var_id] + var_suffix;
+    const String name = var_prefix + written_name_of_id(node->var_id) + var_suffix;
     if (node == var_nodes[node->var_id]) {
         out << "  " << array << "[" << node->global_id << "]= " << name << end << endl;
         return;
@@ -189,7 +214,7 @@ void bddpp_manager::Print_node_for_eval_BLIF(const String& prefix, const String&
         out << ".names " << net << "_" << node->global_id << endl << "1" << endl << endl;
         return;
     }
-    const String name = prefix + names[node->var_id] + suffix;
+    const String name = prefix + written_name_of_id(node->var_id) + suffix;
     if (node == var_nodes[node->var_id]) {
         out << ".names " << name << " " << net << "_" << node->global_id << endl << "1 1" << endl << endl;
         return;
@@ -212,7 +237,8 @@ void bddpp_manager::Print_node_for_eval_VHDL_input(const String& prefix, const S
         if (names[id] != name)
             continue;
         n->mark = 1;
-        out << "      " << signal << "(" << n->global_id << ") <= " << prefix << name << suffix << ";" << endl;
+        out << "      " << signal << "(" << n->global_id << ") <= " << prefix << written_name_of_id(id) << suffix
+            << ";" << endl;
     }
 }
 

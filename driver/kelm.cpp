@@ -14,6 +14,8 @@
 #include "kelm_compil_equational.h"
 #include "kelm_compil_reachable.h"
 #include "kelm_run.h"
+#include "target_files.h"
+#include "target_names.h"
 #include "winkelm_interface.h"
 
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include <functional>
 #include <iostream>
 #include <list>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -209,64 +212,40 @@ void print_version()
               << Bddexpression_version() << ", BDD version " << Bdd_version() << std::endl;
 }
 
-// Target files of a run: each is opened (truncated) just before its writer and
-// closed after it. A file that cannot be created is reported and makes the run
-// end with status 1 once the other targets are written.
-class target_files {
-public:
-    explicit target_files(const String& base) : base(base) {}
-
-    template <class Writer> void write(const String& extension, Writer writer)
-    {
-        std::ofstream out(base + extension);
-        if (!out) {
-            cannot_write(base + extension);
-            return;
-        }
-        writer(out);
-        out.close();
-        if (out.fail())
-            cannot_write(base + extension);
-    }
-
-    template <class Writer> void write_pair(const String& ext1, const String& ext2, Writer writer)
-    {
-        std::ofstream out1(base + ext1);
-        std::ofstream out2(base + ext2);
-        if (!out1)
-            cannot_write(base + ext1);
-        if (!out2)
-            cannot_write(base + ext2);
-        if (!out1 || !out2)
-            return;
-        writer(out1, out2);
-    }
-
-    void cannot_write(const String& name)
-    {
-        kelm_report("ERROR: cannot write " + name);
-        failed = 1;
-    }
-
-    int failed = 0;
-
-private:
-    String base;
-};
-
 int some_output_requested()
 {
     return sc_mode || tev_mode || lustre_mode || esterel_mode || blif_mode || vm_mode || internal_mode ||
            simul_mode || c_mode || ino_mode || vhdl_mode || doc_mode || svg_mode || dot_mode || run_mode;
 }
 
-// The writers of one automaton, each bound to it and to the run's options.
+// The writers of one automaton, each bound to it and to the run's options,
+// and every name that its targets write. The writers of the languages that
+// reserve names receive the names to write in their place.
 struct target_writers {
-    std::function<void(std::ostream&)> sc, tev, esterel, lustre, blif, vm, fba, ino, vhdl, doc;
-    std::function<void(std::ostream&, std::ostream&)> c;
+    std::vector<String> names;
+    std::function<void(std::ostream&)> sc, blif, fba, doc;
+    std::function<void(std::ostream&, const bdd_written_names&)> tev, esterel, lustre, vm, ino, vhdl;
+    std::function<void(std::ostream&, std::ostream&, const bdd_written_names&)> c;
 };
 
+// The names that a file of the language writes in place of its reserved
+// ones, each reported once.
+bdd_written_names renamings_for(const target_writers& writers, std::optional<target_language> language,
+                                const String& file)
+{
+    bdd_written_names renamed;
+    if (!language)
+        return renamed;
+    for (const std::pair<String, String>& r : reserved_name_renamings(*language, writers.names)) {
+        kelm_report("WARNING: \"" + r.first + "\" is a reserved name in " + target_language_name(*language) +
+                    ": written \"" + r.second + "\" in " + file);
+        renamed.insert(r);
+    }
+    return renamed;
+}
+
 // Calls the writers of the requested targets in the fixed order of a run.
+// The documentation stays pending: the CPU time line completes it.
 void generate_outputs(target_files& files, const target_writers& writers)
 {
     if (!some_output_requested()) {
@@ -275,10 +254,26 @@ void generate_outputs(target_files& files, const target_writers& writers)
     }
     if (show_mode)
         std::cout << "GENERATION" << std::endl;
-    auto write = [&files](const String& extension, const std::function<void(std::ostream&)>& writer) {
-        files.write(extension, [&writer](std::ostream& out) {
+    using plain_writer = std::function<void(std::ostream&)>;
+    using renaming_writer = std::function<void(std::ostream&, const bdd_written_names&)>;
+    // The warnings name the files without their folder.
+    const String& path = files.base_name();
+    const String base = path.substr(path.rfind('/') + 1);
+    auto write = [&files](const String& extension, const plain_writer& writer, bool keep_pending = false) {
+        files.write(
+            extension,
+            [&writer](std::ostream& out) {
+                if (writer)
+                    writer(out);
+            },
+            keep_pending);
+    };
+    auto write_renamed = [&](const String& extension, std::optional<target_language> language,
+                             const renaming_writer& writer) {
+        const bdd_written_names renamed = renamings_for(writers, language, base + extension);
+        write(extension, [&](std::ostream& out) {
             if (writer)
-                writer(out);
+                writer(out, renamed);
         });
     };
     if (sc_mode) {
@@ -287,29 +282,32 @@ void generate_outputs(target_files& files, const target_writers& writers)
         else
             write(".sc", writers.sc);
     }
+    // The equational TEV writer writes no name.
     if (tev_mode)
-        write(".ba", writers.tev);
+        write_renamed(".ba", equ_mode ? std::nullopt : std::optional(target_language::tev), writers.tev);
     if (esterel_mode)
-        write(".strl", writers.esterel);
+        write_renamed(".strl", target_language::esterel, writers.esterel);
     if (lustre_mode)
-        write(".lus", writers.lustre);
+        write_renamed(".lus", target_language::lustre, writers.lustre);
     if (blif_mode)
         write(".blif", writers.blif);
     if (vm_mode)
-        write(".vm", writers.vm);
+        write_renamed(".vm", target_language::vemo, writers.vm);
     if (internal_mode && !equ_mode)
         write(".fba", writers.fba);
-    if (c_mode)
-        files.write_pair(".c", ".h", [&writers](std::ostream& c_file, std::ostream& h_file) {
+    if (c_mode) {
+        const bdd_written_names renamed = renamings_for(writers, target_language::c, base + ".c and " + base + ".h");
+        files.write_pair(".c", ".h", [&](std::ostream& c_file, std::ostream& h_file) {
             if (writers.c)
-                writers.c(c_file, h_file);
+                writers.c(c_file, h_file, renamed);
         });
+    }
     if (ino_mode)
-        write(".ino", writers.ino);
+        write_renamed(".ino", target_language::arduino, writers.ino);
     if (vhdl_mode)
-        write(".vhd", writers.vhdl);
+        write_renamed(".vhd", target_language::vhdl, writers.vhdl);
     if (doc_mode)
-        write(".doc", writers.doc);
+        write(".doc", writers.doc, true);
 }
 
 // The BDD clean-up after a compilation, skipped when noarrange_mode is set.
@@ -410,22 +408,29 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
     const int level = optimisation_mode;
     const int altera = altera_mode;
     target_writers writers;
-    writers.sc = [&automaton, level](std::ostream& out) { automaton.SC_put(out, level); };
-    writers.tev = [&automaton, level](std::ostream& out) { automaton.TEV_put(out, level); };
-    writers.esterel = [&automaton, level](std::ostream& out) { automaton.ESTEREL_put(out, level); };
-    writers.lustre = [&automaton, level](std::ostream& out) { automaton.LUSTRE_put(out, level); };
-    writers.blif = [&automaton, level](std::ostream& out) { automaton.BLIF_put(out, level); };
-    writers.vm = [&automaton, level](std::ostream& out) { automaton.VM_put(out, level); };
-    writers.fba = [&automaton, level](std::ostream& out) { automaton.FBA_put(out, level); };
-    writers.c = [&automaton, level](std::ostream& c_file, std::ostream& h_file) {
-        automaton.c_put(c_file, h_file, level);
+    writers.names = automaton.names_in_targets();
+    writers.sc = [&](std::ostream& out) { automaton.SC_put(out, level); };
+    writers.tev = [&](std::ostream& out, const bdd_written_names& renamed) { automaton.TEV_put(out, level, renamed); };
+    writers.esterel = [&](std::ostream& out, const bdd_written_names& renamed) {
+        automaton.ESTEREL_put(out, level, renamed);
     };
-    writers.ino = [&automaton, level, &impulse_outputs](std::ostream& out) {
+    writers.lustre = [&](std::ostream& out, const bdd_written_names& renamed) {
+        automaton.LUSTRE_put(out, level, renamed);
+    };
+    writers.blif = [&](std::ostream& out) { automaton.BLIF_put(out, level); };
+    writers.vm = [&](std::ostream& out, const bdd_written_names& renamed) { automaton.VM_put(out, level, renamed); };
+    writers.fba = [&](std::ostream& out) { automaton.FBA_put(out, level); };
+    writers.c = [&](std::ostream& c_file, std::ostream& h_file, const bdd_written_names& renamed) {
+        automaton.c_put(c_file, h_file, level, renamed);
+    };
+    writers.ino = [&](std::ostream& out, const bdd_written_names& renamed) {
         std::list<String> impulsive = impulse_outputs;
-        automaton.ino_put_grafcet(out, level, impulsive);
+        automaton.ino_put_grafcet(out, level, impulsive, renamed);
     };
-    writers.vhdl = [&automaton, level, altera](std::ostream& out) { automaton.VHDL_put(out, altera, level); };
-    writers.doc = [&automaton, level](std::ostream& out) { automaton.DOC_put(out, level); };
+    writers.vhdl = [&](std::ostream& out, const bdd_written_names& renamed) {
+        automaton.VHDL_put(out, altera, level, renamed);
+    };
+    writers.doc = [&](std::ostream& out) { automaton.DOC_put(out, level); };
     generate_outputs(files, writers);
     // Last: both build nodes in the managers, which no target may see.
     const std::list<String> impulses = chart.liste_outputs_impulsionnelles();
@@ -468,14 +473,25 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
     const b_automaton& a = *automaton;
     const int level = optimisation_mode;
     target_writers writers;
-    writers.tev = [&](std::ostream& out) { a.TEV_put(out, level, module); };
-    writers.esterel = [&](std::ostream& out) { a.ESTEREL_put(out, level, module); };
-    writers.lustre = [&](std::ostream& out) { a.LUSTRE_put(out, level, module); };
+    writers.names = a.names_in_targets(module);
+    writers.tev = [&](std::ostream& out, const bdd_written_names&) { a.TEV_put(out, level, module); };
+    writers.esterel = [&](std::ostream& out, const bdd_written_names& renamed) {
+        a.ESTEREL_put(out, level, module, renamed);
+    };
+    writers.lustre = [&](std::ostream& out, const bdd_written_names& renamed) {
+        a.LUSTRE_put(out, level, module, renamed);
+    };
     writers.blif = [&](std::ostream& out) { a.BLIF_put(out, level, module); };
-    writers.vm = [&](std::ostream& out) { a.VM_put(out, level, module); };
-    writers.c = [&](std::ostream& c_file, std::ostream& h_file) { a.C_put(c_file, h_file, level, module); };
-    writers.ino = [&](std::ostream& out) { a.INO_put_grafcet(out, level, module, impulse_outputs); };
-    writers.vhdl = [&](std::ostream& out) { a.VHDL_put(out, altera_mode, module); };
+    writers.vm = [&](std::ostream& out, const bdd_written_names& renamed) { a.VM_put(out, level, module, renamed); };
+    writers.c = [&](std::ostream& c_file, std::ostream& h_file, const bdd_written_names& renamed) {
+        a.C_put(c_file, h_file, level, module, renamed);
+    };
+    writers.ino = [&](std::ostream& out, const bdd_written_names& renamed) {
+        a.INO_put_grafcet(out, level, module, impulse_outputs, renamed);
+    };
+    writers.vhdl = [&](std::ostream& out, const bdd_written_names& renamed) {
+        a.VHDL_put(out, altera_mode, module, renamed);
+    };
     writers.doc = [&](std::ostream& out) { a.DOC_put(out, level, module); };
     generate_outputs(files, writers);
     if (dot_mode)
@@ -580,7 +596,7 @@ void run_compilation(const String& base)
     std::ifstream chart_file(base + ".gt");
     std::fstream log(base + ".log", std::ios::out | std::ios::trunc);
     keep_log_on_exit(log);
-    target_files files(base);
+    target_files files(base, [](const String& file) { kelm_report("ERROR: cannot write " + file); });
     if (!log)
         files.cannot_write(base + ".log");
     // A folder opens as a stream but cannot be read: no chart either.
@@ -644,10 +660,9 @@ void run_compilation(const String& base)
         files.cannot_write(base + ".log");
 
     if (doc_mode) {
-        std::ofstream doc(base + ".doc", std::ios::app);
-        doc << "Temps CPU de compilation: " << seconds << " secondes" << std::endl << std::endl;
-        if (!doc)
-            files.cannot_write(base + ".doc");
+        std::ostringstream line;
+        line << "Temps CPU de compilation: " << seconds << " secondes" << std::endl << std::endl;
+        files.finish(".doc", line.str());
     }
     std::exit(files.failed ? 1 : 0);
 }

@@ -18,7 +18,7 @@ String Bddexpression::writable_var_name() const
 {
     if (!wood || !wood->Manager() || !var.node() || !exp.node())
         return "";
-    return wood->Manager()->Name_var_by_bdd(var);
+    return wood->Manager()->Written_name_by_bdd(var);
 }
 
 int Bddexpression::is_output(const std::list<String>& outputs) const
@@ -42,7 +42,7 @@ void Bddexpression::put_blif(std::ostream& out, const String& net) const
         return;
     bddpp_manager* manager = wood->Manager();
     if (manager->Bdd_is_var(exp)) {
-        out << ".names " << manager->Name_var_by_bdd(exp) << " " << v << endl << "1 1" << endl;
+        out << ".names " << manager->Written_name_by_bdd(exp) << " " << v << endl << "1 1" << endl;
         return;
     }
     manager->Print_node_for_eval_BLIF("", "", net, out, exp.node());
@@ -69,7 +69,7 @@ void Bddexpression::put_c(std::ostream& out, const String& array, const std::lis
     bddpp_manager* manager = wood->Manager();
     const String target = (is_output(outputs) ? "  *" : "   ") + prefix + v + suffix;
     if (manager->Bdd_is_var(exp)) {
-        out << target << "= " << prefix << manager->Name_var_by_bdd(exp) << suffix << ";";
+        out << target << "= " << prefix << manager->Written_name_by_bdd(exp) << suffix << ";";
         return;
     }
     manager->Print_node_for_eval(" || ", " && ", "!", "", prefix, suffix, "0", ";", array, out, exp.node());
@@ -88,7 +88,7 @@ void Bddexpression::put_ino_grafcet(std::ostream& out, const String& array, cons
     }
     bddpp_manager* manager = wood->Manager();
     if (manager->Bdd_is_var(exp)) {
-        out << "  if(" << prefix << manager->Name_var_by_bdd(exp) << suffix << ")" << endl;
+        out << "  if(" << prefix << manager->Written_name_by_bdd(exp) << suffix << ")" << endl;
     } else {
         manager->Print_node_for_eval(" || ", " && ", "!", "", prefix, suffix, "0", ";", array, out, exp.node());
         out << "  if(" << (exp.bdd_link_type() == -1 ? "!" : "") << array << "[" << exp.global_id() << "])" << endl;
@@ -119,7 +119,7 @@ void Bddexpression::put_vhdl(std::ostream& out, const String& signal, const std:
         manager->Print_node_for_eval_VHDL(signal, out, exp.node());
         out << "      -- final output evaluation of " << v << " in process";
     } else if (manager->Bdd_is_var(exp)) {
-        out << "      " << v << " <= " << manager->Name_var_by_bdd(exp) << ";";
+        out << "      " << v << " <= " << manager->Written_name_by_bdd(exp) << ";";
     } else {
         manager->Print_node_for_eval_VHDL(signal, out, exp.node());
         out << "      " << v << " <= " << (exp.bdd_link_type() == -1 ? "not " : "") << signal << "(" << exp.global_id()
@@ -196,7 +196,7 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& signal, const 
     out << "begin" << endl;
     out << "  if (reset = '0') then " << endl;
     for (const String& o : outputs)
-        out << "    " << o << " <= '0';" << endl;
+        out << "    " << manager->Written_name(o) << " <= '0';" << endl;
     for (const String& r : resets)
         out << "    " << r << ";" << endl;
     for (const String& x : inputs)
@@ -211,7 +211,7 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& signal, const 
             continue;
         const String v = manager->Name_var_by_bdd(e->var);
         if (contains_name(outputs, v))
-            out << "      " << v << " <= " << e->exp.vhdl_node_name(signal) << ";" << endl;
+            out << "      " << manager->Written_name(v) << " <= " << e->exp.vhdl_node_name(signal) << ";" << endl;
     }
     for (const String& r : transitions)
         out << "    " << r << ";" << endl;

@@ -77,17 +77,23 @@ public:
     void putbdd(const bdd& f, std::ostream& out, int level) const;
     friend std::ostream& operator<<(std::ostream& out, const b_automaton& automaton);
 
-    // Writers: one complete file each.
+    // Writers: one complete file each. Where a language reserves names,
+    // renamed gives the names written in their place (the module name and
+    // the variables alike): see names_in_targets().
     void TEV_put(std::ostream& out, int level, const String& module) const;
     void BLIF_put(std::ostream& out, int level, const String& module) const;
-    void LUSTRE_put(std::ostream& out, int level, const String& module) const;
+    void LUSTRE_put(std::ostream& out, int level, const String& module, const bdd_written_names& renamed = {}) const;
     void DOC_put(std::ostream& out, int level, const String& module) const;
-    void ESTEREL_put(std::ostream& out, int level, const String& module) const;
-    void VM_put(std::ostream& out, int level, const String& module) const;
-    void C_put(std::ostream& c_file, std::ostream& h_file, int level, const String& module) const;
+    void ESTEREL_put(std::ostream& out, int level, const String& module,
+                     const bdd_written_names& renamed = {}) const;
+    void VM_put(std::ostream& out, int level, const String& module, const bdd_written_names& renamed = {}) const;
+    void C_put(std::ostream& c_file, std::ostream& h_file, int level, const String& module,
+               const bdd_written_names& renamed = {}) const;
     void INO_put_grafcet(std::ostream& out, int level, const String& module,
-                         const std::list<String>& impulsive_actions) const;
-    void VHDL_put(std::ostream& out, int altera, const String& module) const;
+                         const std::list<String>& impulsive_actions, const bdd_written_names& renamed = {}) const;
+    void VHDL_put(std::ostream& out, int altera, const String& module, const bdd_written_names& renamed = {}) const;
+    // Every name that the targets write: the module name, then the variables.
+    std::vector<String> names_in_targets(const String& module) const;
 
 private:
     std::vector<String> states;

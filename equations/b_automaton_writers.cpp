@@ -51,7 +51,36 @@ std::list<String> as_list(const std::vector<String>& names)
     return std::list<String>(names.begin(), names.end());
 }
 
+// The automaton's names as a file writes them, under the renamings set on
+// its manager.
+struct written_names {
+    String module;
+    std::vector<String> states, nexts, inputs, outputs, locals;
+};
+
+written_names names_as_written(const b_automaton& automaton, const String& module)
+{
+    const bddpp_manager* manager = automaton.manager_associe();
+    auto each = [manager](const std::vector<String>& names) {
+        std::vector<String> result;
+        for (const String& name : names)
+            result.push_back(manager->Written_name(name));
+        return result;
+    };
+    return {manager->Written_name(module),       each(automaton.state_names()), each(automaton.next_names()),
+            each(automaton.input_names()),       each(automaton.output_names()), each(automaton.local_names())};
+}
+
 } // namespace
+
+std::vector<String> b_automaton::names_in_targets(const String& module) const
+{
+    std::vector<String> names = {module};
+    const bddpp_manager* manager = manager_associe();
+    for (int v = 0; v < manager->Nb_vars(); v++)
+        names.push_back(manager->Name_var_by_index(v));
+    return names;
+}
 
 void b_automaton::TEV_put(std::ostream& out, int, const String&) const
 {
@@ -77,26 +106,29 @@ void b_automaton::BLIF_put(std::ostream& out, int, const String& module) const
     out.flush();
 }
 
-void b_automaton::LUSTRE_put(std::ostream& out, int level, const String& module) const
+void b_automaton::LUSTRE_put(std::ostream& out, int level, const String& module,
+                             const bdd_written_names& renamed) const
 {
-    out << "node " << module << (m == 0 ? String("(useless : bool)") : "(" + join(inputs, ", ") + ": bool)")
+    const bdd_written_names_scope scope(manager_associe(), renamed);
+    const written_names w = names_as_written(*this, module);
+    out << "node " << w.module << (m == 0 ? String("(useless : bool)") : "(" + join(w.inputs, ", ") + ": bool)")
         << endl;
     if (a > 0)
-        out << "     returns (" << join(outputs, ", ") << ": bool);" << endl;
+        out << "     returns (" << join(w.outputs, ", ") << ": bool);" << endl;
     out << endl;
     if (a == 0)
         out << endl;
     std::cerr << "nb_var locale detecte: " << l << endl;
     std::cout << "nb_var locale detecte: " << l << endl;
     if (l > 0)
-        out << "var " << join(locals, ", ") << ", " << join(states, ", ") << ": bool;";
+        out << "var " << join(w.locals, ", ") << ", " << join(w.states, ", ") << ": bool;";
     else if (n > 0)
-        out << "var " << join(states, ", ") << ": bool;";
+        out << "var " << join(w.states, ", ") << ": bool;";
     out << endl;
     out << "let" << endl;
     for (int i = 0; i < n; i++)
-        out << "  " << states[i] << "= " << (initial[i] == 1 ? "true" : "false") << "-> pre(" << nexts[i] << ");"
-            << endl;
+        out << "  " << w.states[i] << "= " << (initial[i] == 1 ? "true" : "false") << "-> pre(" << w.nexts[i]
+            << ");" << endl;
     out << endl;
     if (wood->exp_number() > 0) {
         out << "  /* internal definitions */" << endl;
@@ -137,22 +169,25 @@ void b_automaton::DOC_put(std::ostream& out, int level, const String& module) co
     out.flush();
 }
 
-void b_automaton::ESTEREL_put(std::ostream& out, int level, const String& module) const
+void b_automaton::ESTEREL_put(std::ostream& out, int level, const String& module,
+                              const bdd_written_names& renamed) const
 {
-    out << "module " << module << ":" << endl;
+    const bdd_written_names_scope scope(manager_associe(), renamed);
+    const written_names w = names_as_written(*this, module);
+    out << "module " << w.module << ":" << endl;
     if (m > 0)
-        out << "input " << join(inputs, ", \n       ") << ";" << endl;
+        out << "input " << join(w.inputs, ", \n       ") << ";" << endl;
     if (a > 0)
-        out << "output " << join(outputs, ", \n        ") << ";" << endl;
+        out << "output " << join(w.outputs, ", \n        ") << ";" << endl;
     out << endl;
     if (n + l > 0)
-        out << "signal " << join(concatenation({&states, &nexts, &locals}), ", ") << " in" << endl << endl;
+        out << "signal " << join(concatenation({&w.states, &w.nexts, &w.locals}), ", ") << " in" << endl << endl;
     for (int i = 0; i < n; i++) {
         out << "  [" << endl;
         if (initial[i] == 1)
-            out << "    emit " << states[i] << ";" << endl;
-        out << "    run my_pre [signal " << nexts[i] << " / S, "
-            << "  " << states[i] << " / preS]" << endl;
+            out << "    emit " << w.states[i] << ";" << endl;
+        out << "    run my_pre [signal " << w.nexts[i] << " / S, "
+            << "  " << w.states[i] << " / preS]" << endl;
         out << "  ]" << endl;
         out << "  ||" << endl;
     }
@@ -172,24 +207,26 @@ void b_automaton::ESTEREL_put(std::ostream& out, int level, const String& module
     out.flush();
 }
 
-void b_automaton::VM_put(std::ostream& out, int level, const String& module) const
+void b_automaton::VM_put(std::ostream& out, int level, const String& module, const bdd_written_names& renamed) const
 {
-    out << "module " << module << ":" << endl;
+    const bdd_written_names_scope scope(manager_associe(), renamed);
+    const written_names w = names_as_written(*this, module);
+    out << "module " << w.module << ":" << endl;
     if (m > 0)
-        out << "Input: " << join(inputs, ", ") << ";" << endl;
+        out << "Input: " << join(w.inputs, ", ") << ";" << endl;
     if (a > 0)
-        out << "Output: " << join(outputs, ", ") << ";" << endl;
+        out << "Output: " << join(w.outputs, ", ") << ";" << endl;
     out << endl;
     // The line end below closes the "{" line, or stands alone without locals.
     if (l > 0)
-        out << "local " << join(locals, ", ") << endl << "{";
+        out << "local " << join(w.locals, ", ") << endl << "{";
     out << endl;
     out << "Mealy Machine" << endl;
     out << endl;
     if (n > 0) {
         out << "Register: " << endl;
         for (int i = 0; i < n; i++)
-            out << states[i] << " : " << (initial[i] == 1 ? "1" : "0") << " : " << nexts[i]
+            out << w.states[i] << " : " << (initial[i] == 1 ? "1" : "0") << " : " << w.nexts[i]
                 << (i + 1 < n ? "," : ";") << endl;
         out << endl;
     }
@@ -204,27 +241,30 @@ void b_automaton::VM_put(std::ostream& out, int level, const String& module) con
     out.flush();
 }
 
-void b_automaton::C_put(std::ostream& c_file, std::ostream& h_file, int level, const String& module) const
+void b_automaton::C_put(std::ostream& c_file, std::ostream& h_file, int level, const String& module,
+                        const bdd_written_names& renamed) const
 {
-    const String p = module + "_";
+    const bdd_written_names_scope scope(manager_associe(), renamed);
+    const written_names w = names_as_written(*this, module);
+    const String p = w.module + "_";
     const String array = p + "def_node";
-    const std::vector<String> input_parameters = with_prefix(inputs, "int " + p);
-    const std::vector<String> output_parameters = with_prefix(outputs, "int *" + p);
+    const std::vector<String> input_parameters = with_prefix(w.inputs, "int " + p);
+    const std::vector<String> output_parameters = with_prefix(w.outputs, "int *" + p);
     const String parameters = join(concatenation({&input_parameters, &output_parameters}), ", ");
-    const std::vector<String> state_nexts = with_suffix(states, "next");
+    const std::vector<String> state_nexts = with_suffix(w.states, "next");
     if (n > 0)
-        c_file << "int " << join(concatenation({&states, &state_nexts}), ",\n    ", p) << ";" << endl << endl;
+        c_file << "int " << join(concatenation({&w.states, &state_nexts}), ",\n    ", p) << ";" << endl << endl;
     c_file << "void " << p << "reset_automaton(" << parameters << ")" << endl;
     h_file << "extern void " << p << "reset_automaton(" << parameters << ");" << endl << endl;
     c_file << "{" << endl;
     for (int i = 0; i < n; i++)
-        c_file << "  " << p << states[i] << "= " << (initial[i] == 1 ? "!0" : "0") << ";" << endl;
+        c_file << "  " << p << w.states[i] << "= " << (initial[i] == 1 ? "!0" : "0") << ";" << endl;
     c_file << "}" << endl << endl;
     c_file << "void " << p << "automaton(" << parameters << ")" << endl;
     h_file << "extern void " << p << "automaton(" << parameters << ");" << endl << endl;
     c_file << "{" << endl;
     if (l > 0)
-        c_file << "  int " << join(locals, ", ", p) << ";" << endl << endl;
+        c_file << "  int " << join(w.locals, ", ", p) << ";" << endl << endl;
     c_file << "  int " << array << "[" << manager_associe()->Bdd_total_size() << "];" << endl;
     if (wood->exp_number() > 0) {
         c_file << "  /* internal definitions */" << endl;
@@ -234,7 +274,7 @@ void b_automaton::C_put(std::ostream& c_file, std::ostream& h_file, int level, c
     if (n > 0) {
         c_file << "  /* internal transitions */" << endl;
         for (int i = 0; i < n; i++)
-            c_file << "  " << p << states[i] << "= " << p << nexts[i] << ";" << endl;
+            c_file << "  " << p << w.states[i] << "= " << p << w.nexts[i] << ";" << endl;
         c_file << endl;
     }
     c_file << "}" << endl << endl;
@@ -243,11 +283,13 @@ void b_automaton::C_put(std::ostream& c_file, std::ostream& h_file, int level, c
 }
 
 void b_automaton::INO_put_grafcet(std::ostream& out, int, const String& module,
-                                  const std::list<String>& impulsive_actions) const
+                                  const std::list<String>& impulsive_actions, const bdd_written_names& renamed) const
 {
-    const String p = module + "_";
-    const String array = p + "def_node";
     bddpp_manager* manager = manager_associe();
+    const bdd_written_names_scope scope(manager, renamed);
+    const written_names w = names_as_written(*this, module);
+    const String p = w.module + "_";
+    const String array = p + "def_node";
     std::vector<int> flags(manager->Nb_vars(), 1);
     for (long i = 0; i < manager->Nb_vars(); i++)
         if (std::find(impulsive_actions.begin(), impulsive_actions.end(), manager->Name_var_by_index(i)) !=
@@ -257,10 +299,11 @@ void b_automaton::INO_put_grafcet(std::ostream& out, int, const String& module,
     out << "extern void my_setup(void);" << endl;
     out << "extern void my_before(void);" << endl;
     out << "extern void my_after(void);" << endl;
-    for (const String& x : inputs)
+    for (const String& x : w.inputs)
         out << "extern int " << x << "(void);" << endl;
-    for (const String& o : outputs) {
-        if (std::find(impulsive_actions.begin(), impulsive_actions.end(), o) != impulsive_actions.end()) {
+    for (int j = 0; j < a; j++) {
+        const String& o = w.outputs[j];
+        if (std::find(impulsive_actions.begin(), impulsive_actions.end(), outputs[j]) != impulsive_actions.end()) {
             out << "extern void " << o << "(void);" << endl;
         } else {
             out << "extern void " << o << "_true(void);" << endl;
@@ -270,7 +313,7 @@ void b_automaton::INO_put_grafcet(std::ostream& out, int, const String& module,
     out << endl;
     // Each declaration of the sketch closes with ";" on a line of its own.
     if (n > 0) {
-        out << "int " << join(states, ",\n    ", p) << endl;
+        out << "int " << join(w.states, ",\n    ", p) << endl;
         out << ";" << endl;
         out << endl;
     }
@@ -278,18 +321,18 @@ void b_automaton::INO_put_grafcet(std::ostream& out, int, const String& module,
     out << "{" << endl;
     out << "  my_setup();" << endl;
     for (int i = 0; i < n; i++)
-        out << "  " << p << states[i] << "= " << (initial[i] == 1 ? "!0" : "0") << ";" << endl;
+        out << "  " << p << w.states[i] << "= " << (initial[i] == 1 ? "!0" : "0") << ";" << endl;
     out << "}" << endl;
     out << endl;
     out << "void loop()" << endl;
     out << "{" << endl;
     if (n > 0) {
-        out << "  int " << join(with_suffix(states, "next"), ",\n      ", p) << endl;
+        out << "  int " << join(with_suffix(w.states, "next"), ",\n      ", p) << endl;
         out << ";" << endl;
         out << endl;
     }
     if (l > 0) {
-        out << "  int " << join(concatenation({&locals, &inputs}), ",\n      ", p) << endl;
+        out << "  int " << join(concatenation({&w.locals, &w.inputs}), ",\n      ", p) << endl;
         out << ";" << endl;
         out << endl;
     }
@@ -299,7 +342,7 @@ void b_automaton::INO_put_grafcet(std::ostream& out, int, const String& module,
     out << "  my_before();" << endl;
     out << endl;
     out << "  /* inputs reading */" << endl;
-    for (const String& x : inputs)
+    for (const String& x : w.inputs)
         out << "  " << p << x << "=" << x << "();" << endl;
     out << endl;
     if (wood->exp_number() > 0) {
@@ -310,7 +353,7 @@ void b_automaton::INO_put_grafcet(std::ostream& out, int, const String& module,
     if (n > 0) {
         out << "  /* internal transitions */" << endl;
         for (int i = 0; i < n; i++)
-            out << "  " << p << states[i] << "= " << p << nexts[i] << ";" << endl;
+            out << "  " << p << w.states[i] << "= " << p << w.nexts[i] << ";" << endl;
         out << endl;
     }
     out << "  /* user after() function call */" << endl;
@@ -320,28 +363,30 @@ void b_automaton::INO_put_grafcet(std::ostream& out, int, const String& module,
     out.flush();
 }
 
-void b_automaton::VHDL_put(std::ostream& out, int altera, const String& module) const
+void b_automaton::VHDL_put(std::ostream& out, int altera, const String& module, const bdd_written_names& renamed) const
 {
-    const String type = altera ? "std_logic" : "bit";
-    const String signal = module + "_node";
     bddpp_manager* manager = manager_associe();
-    out << "-- VHDL generation from " << module << endl << endl;
+    const bdd_written_names_scope scope(manager, renamed);
+    const written_names w = names_as_written(*this, module);
+    const String type = altera ? "std_logic" : "bit";
+    const String signal = w.module + "_node";
+    out << "-- VHDL generation from " << w.module << endl << endl;
     if (altera) {
         out << "LIBRARY ieee;" << endl;
         out << "USE ieee.std_logic_1164.all;" << endl;
     }
-    out << "entity " << module << " is" << endl;
+    out << "entity " << w.module << " is" << endl;
     out << "  port(";
-    for (const String& x : inputs)
+    for (const String& x : w.inputs)
         out << x << ", ";
     // Without outputs the closing line ends the port list: no ";" before it.
     out << " reset, clk: in " << type << (a > 0 ? ";" : "") << endl;
     if (a == 0)
         out << "     );" << endl;
     else
-        out << "       " << join(outputs, ", ") << ": out " << type << ");" << endl;
-    out << "end " << module << ";" << endl << endl;
-    out << "architecture " << module << "_a of " << module << " is" << endl;
+        out << "       " << join(w.outputs, ", ") << ": out " << type << ");" << endl;
+    out << "end " << w.module << ";" << endl << endl;
+    out << "architecture " << w.module << "_a of " << w.module << " is" << endl;
     out << "TYPE array_" << signal << " IS ARRAY (" << manager->Bdd_total_size() << " downto 0) OF " << type << " ;"
         << endl;
     const std::vector<String> internal_names = concatenation({&states, &nexts, &locals});
@@ -350,16 +395,16 @@ void b_automaton::VHDL_put(std::ostream& out, int altera, const String& module) 
         internal_indices.insert(manager->Index_var_by_name(name));
     for (long i : internal_indices)
         if (i >= 0)
-            out << "signal " << manager->Name_var_by_index(i) << " : " << type << ";" << endl;
+            out << "signal " << manager->Written_name(manager->Name_var_by_index(i)) << " : " << type << ";" << endl;
     out << "signal " << signal << " : array_" << signal << ";" << endl << endl;
     out << "begin" << endl;
     out << "-- state and output computation" << endl;
     std::list<String> resets, transitions;
     for (int i = 0; i < n; i++) {
-        resets.push_back("  " + states[i] + " <= " + (initial[i] == 1 ? "'1'" : "'0'"));
-        transitions.push_back("  " + states[i] + " <= " + nexts[i]);
+        resets.push_back("  " + w.states[i] + " <= " + (initial[i] == 1 ? "'1'" : "'0'"));
+        transitions.push_back("  " + w.states[i] + " <= " + w.nexts[i]);
     }
     wood->Put_vhdl(out, signal, as_list(inputs), as_list(outputs), resets, transitions, as_list(internal_names));
-    out << "end " << module << "_a;" << endl << endl;
+    out << "end " << w.module << "_a;" << endl << endl;
     out.flush();
 }

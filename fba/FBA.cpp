@@ -188,6 +188,15 @@ String FBA::get_state_variable(int i) const
     return state_variables[i];
 }
 
+std::vector<String> FBA::names_in_targets() const
+{
+    std::vector<String> names = {name};
+    for (int v = 0; v < manager->Nb_vars(); v++)
+        names.push_back(manager->Name_var_by_index(v));
+    names.insert(names.end(), actions.begin(), actions.end());
+    return names;
+}
+
 FSM_type_input FBA::get_input_type(int k) const
 {
     if (k < 0 || k >= get_inputs_number()) {

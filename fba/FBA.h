@@ -133,17 +133,24 @@ public:
     // The ".fba" file: a BLIF-like listing of the raw functions.
     void FBA_put(std::ostream& out, int level) const;
 
-    // Target writers; each writes one complete file and flushes it.
+    // Target writers; each writes one complete file and flushes it. Where a
+    // language reserves names, renamed gives the names written in their
+    // place (module, inputs, actions and BDD variables alike): see
+    // target_names.h and names_in_targets().
     void SC_put(std::ostream& out, int level) const;
-    void TEV_put(std::ostream& out, int level) const;
-    void LUSTRE_put(std::ostream& out, int level) const;
-    void ESTEREL_put(std::ostream& out, int level) const;
-    void VM_put(std::ostream& out, int level) const;
+    void TEV_put(std::ostream& out, int level, const bdd_written_names& renamed = {}) const;
+    void LUSTRE_put(std::ostream& out, int level, const bdd_written_names& renamed = {}) const;
+    void ESTEREL_put(std::ostream& out, int level, const bdd_written_names& renamed = {}) const;
+    void VM_put(std::ostream& out, int level, const bdd_written_names& renamed = {}) const;
     void BLIF_put(std::ostream& out, int level) const;
-    void VHDL_put(std::ostream& out, int altera, int level) const;
-    void c_put(std::ostream& c_file, std::ostream& h_file, int level) const;
-    void ino_put_grafcet(std::ostream& out, int level, std::list<String>& impulsive_actions) const;
+    void VHDL_put(std::ostream& out, int altera, int level, const bdd_written_names& renamed = {}) const;
+    void c_put(std::ostream& c_file, std::ostream& h_file, int level, const bdd_written_names& renamed = {}) const;
+    void ino_put_grafcet(std::ostream& out, int level, std::list<String>& impulsive_actions,
+                         const bdd_written_names& renamed = {}) const;
     void DOC_put(std::ostream& out, int level) const;
+    // Every name that the targets write: the module name, the inputs, the
+    // BDD variables of the steps and the actions.
+    std::vector<String> names_in_targets() const;
 
     // Net enumeration of the SC writer: appends f after its cofactors unless
     // f is constant or already listed.
@@ -166,6 +173,13 @@ private:
     // "  X<step>next= <next state>;" per step, then "  <action>= <emission>;"
     // per action, each block followed by an empty line (Lustre and Vemo).
     void put_equations(std::ostream& out, int level) const;
+    // The name a target writes for name: its written name while a writer's
+    // renamings are set on the manager, else name itself.
+    String written(const String& name) const { return manager->Written_name(name); }
+    // The same for the BDD variables of state variable i: "X" + step, and
+    // "X" + step + "next".
+    String written_state(int i) const { return written("X" + state_variables[i]); }
+    String written_next(int i) const { return written("X" + state_variables[i] + "next"); }
     bdd state_literal(int i) const;
     // Ends the situation whose evolutions defer_evolution is recording.
     void close_deferred_situation();

@@ -64,8 +64,9 @@ void FBA::DOC_put(std::ostream& out, int level) const
     out.flush();
 }
 
-void FBA::TEV_put(std::ostream& out, int level) const
+void FBA::TEV_put(std::ostream& out, int level, const bdd_written_names& renamed) const
 {
+    const bdd_written_names_scope scope(manager, renamed);
     const int n = get_state_variables_number();
     const int a = get_actions_number();
     auto S = [&](const bdd& f) { manager->Print_sop(" or ", " and ", "not ", "", out, f, level); };
@@ -73,24 +74,24 @@ void FBA::TEV_put(std::ostream& out, int level) const
     if (n > 0) {
         out << "state ";
         for (int i = 0; i < n; i++)
-            out << (i > 0 ? ", " : "") << "X" << state_variables[i];
+            out << (i > 0 ? ", " : "") << written_state(i);
         out << ";" << endl;
     }
     if (!inputs.empty()) {
         out << "inputs ";
         for (size_t k = 0; k < inputs.size(); k++)
-            out << (k > 0 ? ", " : "") << inputs[k].my_name();
+            out << (k > 0 ? ", " : "") << written(inputs[k].my_name());
         out << ";" << endl;
     }
     if (n + a > 0) {
         out << "locals ";
         String separator;
         for (int i = 0; i < n; i++) {
-            out << separator << "X" << state_variables[i] << "next";
+            out << separator << written_next(i);
             separator = ", ";
         }
         for (int j = 0; j < a; j++) {
-            out << separator << actions[j];
+            out << separator << written(actions[j]);
             separator = ", ";
         }
         out << ";" << endl << endl;
@@ -101,16 +102,16 @@ void FBA::TEV_put(std::ostream& out, int level) const
     out << ";" << endl << endl;
     out << "transition" << endl;
     for (int i = 0; i < n; i++)
-        out << "X" << state_variables[i] << "'= X" << state_variables[i] << "next;" << endl;
+        out << written_state(i) << "'= " << written_next(i) << ";" << endl;
     out << endl << "definitions" << endl;
     for (int i = 0; i < n; i++) {
-        out << "X" << state_variables[i] << "next= ";
+        out << written_next(i) << "= ";
         S(next_state_function(i));
         out << ";" << endl;
     }
     out << endl;
     for (int j = 0; j < a; j++) {
-        out << actions[j] << "= ";
+        out << written(actions[j]) << "= ";
         S(action_emissions[j]);
         out << ";" << endl;
     }

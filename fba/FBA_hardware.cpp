@@ -23,18 +23,21 @@ void FBA::BLIF_put(std::ostream& out, int level) const
     std::cout << "BLIF_PUT terminated ..." << endl;
 }
 
-void FBA::VHDL_put(std::ostream& out, int altera, int level) const
+void FBA::VHDL_put(std::ostream& out, int altera, int level, const bdd_written_names& renamed) const
 {
+    const bdd_written_names_scope scope(manager, renamed);
     const int n = get_state_variables_number();
     const int m = get_inputs_number();
     const int a = get_actions_number();
     const String type = altera ? "std_logic" : "bit";
-    const String& N = name;
+    const String N = written(name);
     auto V = [&](const bdd& f) -> String {
         if (manager->Bdd_is_tautology(f))
             return "'" + manager->Print_sop_to_String(") or (", " and ", "not ", "", f, level) + "'";
         return "(" + manager->Print_sop_to_String(") or (", " and ", "not ", "", f, level) + ")";
     };
+    auto input = [&](int k) { return written(inputs[k].my_name()); };
+    auto action = [&](int j) { return written(actions[j]); };
 
     out << "-- VHDL generation from " << N << endl << endl;
     if (altera)
@@ -42,7 +45,7 @@ void FBA::VHDL_put(std::ostream& out, int altera, int level) const
     out << "entity " << N << " is" << endl;
     out << "  port(";
     for (int k = 0; k < m; k++)
-        out << N << "_" << inputs[k].my_name() << ", ";
+        out << N << "_" << input(k) << ", ";
     // Without outputs the port list closes on the next line: no ";" before it.
     out << " " << N << "_reset, " << N << "_clk: in " << type << (a > 0 ? ";" : "") << endl;
     if (a == 0) {
@@ -50,7 +53,7 @@ void FBA::VHDL_put(std::ostream& out, int altera, int level) const
     } else {
         out << "     ";
         for (int j = 0; j < a; j++)
-            out << (j > 0 ? ", " : "") << N << "_" << actions[j];
+            out << (j > 0 ? ", " : "") << N << "_" << action(j);
         out << ": out " << type << ");" << endl;
     }
     out << "end " << N << ";" << endl << endl;
@@ -61,11 +64,11 @@ void FBA::VHDL_put(std::ostream& out, int altera, int level) const
         String separator;
         for (const char* suffix : {"", "next"}) {
             for (int k = 0; k < m; k++) {
-                out << separator << inputs[k].my_name() << suffix;
+                out << separator << input(k) << suffix;
                 separator = ", ";
             }
             for (int i = 0; i < n; i++) {
-                out << separator << "X" << state_variables[i] << suffix;
+                out << separator << (*suffix ? written_next(i) : written_state(i));
                 separator = ", ";
             }
         }
@@ -75,23 +78,23 @@ void FBA::VHDL_put(std::ostream& out, int altera, int level) const
     out << "process (" << N << "_clk," << N << "_reset)" << endl << "begin" << endl;
     out << "  if (" << N << "_reset = '0') then " << endl;
     for (int j = 0; j < a; j++)
-        out << "    " << N << "_" << actions[j] << " <= '0';" << endl;
+        out << "    " << N << "_" << action(j) << " <= '0';" << endl;
     out << endl;
     for (int i = 0; i < n; i++)
-        out << "    X" << state_variables[i] << " <= " << (variable_initialy_false(i) ? "'0'" : "'1'") << ";" << endl;
+        out << "    " << written_state(i) << " <= " << (variable_initialy_false(i) ? "'0'" : "'1'") << ";" << endl;
     out << "  elsif ( " << N << "_clk'event and " << N << "_clk='1') then " << endl;
     for (int k = 0; k < m; k++)
-        out << "    " << inputs[k].my_name() << " <= " << N << "_" << inputs[k].my_name() << ";" << endl;
+        out << "    " << input(k) << " <= " << N << "_" << input(k) << ";" << endl;
     out << "  elsif ( " << N << "_clk'event and " << N << "_clk='0') then " << endl;
     for (int j = 0; j < a; j++)
-        out << "    " << N << "_" << actions[j] << " <= " << V(action_emissions[j]) << ";" << endl;
+        out << "    " << N << "_" << action(j) << " <= " << V(action_emissions[j]) << ";" << endl;
     out << endl;
     for (int i = 0; i < n; i++)
-        out << "    X" << state_variables[i] << " <= X" << state_variables[i] << "next;" << endl;
+        out << "    " << written_state(i) << " <= " << written_next(i) << ";" << endl;
     out << "  end if;" << endl << "end process;" << endl << endl;
     out << "-- future computation" << endl;
     for (int i = 0; i < n; i++)
-        out << "  X" << state_variables[i] << "next <= " << V(next_state_function(i)) << ";" << endl << endl;
+        out << "  " << written_next(i) << " <= " << V(next_state_function(i)) << ";" << endl << endl;
     out << "end " << N << "_a;" << endl << endl;
     out.flush();
 }

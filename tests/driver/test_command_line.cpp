@@ -162,8 +162,10 @@ TEST(CommandLine, UnwritableTargetIsReportedAndTheOthersAreWritten)
     run_result r = run_kelm(dir.path(), {"door", "-lustre", "-tev", "-vm"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("ERROR: cannot write door.lus\n"), std::string::npos) << r.err;
-    EXPECT_TRUE(file_exists(dir.file("door.ba")));
-    EXPECT_TRUE(file_exists(dir.file("door.vm")));
+    // The folder is left as it was, and no temporary file stays behind.
+    EXPECT_EQ(list_files(dir.path()),
+              (std::vector<std::string>{"door.ba", "door.gt", "door.log", "door.lus", "door.vm"}));
+    EXPECT_TRUE(file_exists(dir.file("door.lus") + "/."));
     EXPECT_NE(mask_cpu_time(read_file(dir.file("door.log"))).find("CPU computing time: <t> secondes"),
               std::string::npos);
 }

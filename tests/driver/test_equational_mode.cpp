@@ -237,8 +237,8 @@ TEST(EquationalMode, EveryTargetButScOnTheExampleCharts)
 
 TEST(EquationalMode, GhdlAnalysesAndElaboratesBothVhdlFlavours)
 {
-    // door names an input "open", a reserved word of VHDL: its file cannot
-    // be analysed in either mode, so only the other examples are run.
+    // door, whose input "open" is reserved in VHDL, is run with the other
+    // reserved names (test_reserved_names.cpp).
     for (const char* name : {"lift", "press"}) {
         for (const char* flavour : {"-vhdl", "-altera"}) {
             scratch_dir dir;

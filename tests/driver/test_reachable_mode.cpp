@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
+
 using namespace kelm_test;
 
 namespace {
@@ -169,7 +172,10 @@ TEST(ReachableMode, ConditionsTheAutomatonCannotExpressStopTheRun)
 }
 
 // Charts whose automata the writers' own tests build by hand: every target
-// file of the compiled chart equals the writers' golden file.
+// file of the compiled chart equals the writers' golden file, but for the
+// files where the driver has reserved names written differently (door's
+// inputs "open" in VHDL and "tick" in Esterel): these have golden files of
+// their own, and each renaming is reported once.
 TEST(ReachableMode, TargetsEqualThoseOfTheAutomataBuiltByHand)
 {
     struct Case {
@@ -177,10 +183,18 @@ TEST(ReachableMode, TargetsEqualThoseOfTheAutomataBuiltByHand)
         std::string base;
         std::string golden_prefix;
         std::vector<std::string> level_options;
+        std::map<std::string, std::string> renamed_goldens;
+        std::string warnings;
     } cases[] = {
-        {"examples/door.gt", "door", "door.O0.", {"-vhdl"}},
-        {"tests/golden/driver/fba_press.gt", "fba_press", "press.O1.", {"-O1", "-altera"}},
-        {"tests/golden/driver/fba_bare.gt", "fba_bare", "bare.O0.", {"-O0", "-vhdl"}},
+        {"examples/door.gt",
+         "door",
+         "door.O0.",
+         {"-vhdl"},
+         {{"strl", "tests/golden/driver/door.strl"}, {"vhd", "tests/golden/driver/door.vhd"}},
+         "WARNING: \"tick\" is a reserved name in Esterel: written \"tick_kw\" in door.strl\n"
+         "WARNING: \"open\" is a reserved name in VHDL: written \"open_kw\" in door.vhd\n"},
+        {"tests/golden/driver/fba_press.gt", "fba_press", "press.O1.", {"-O1", "-altera"}, {}, ""},
+        {"tests/golden/driver/fba_bare.gt", "fba_bare", "bare.O0.", {"-O0", "-vhdl"}, {}, ""},
     };
     const std::vector<std::string> extensions = {"fba", "sc", "lus", "strl", "vm", "ba", "blif",
                                                  "vhd", "ino", "c",   "h",  "doc"};
@@ -193,8 +207,17 @@ TEST(ReachableMode, TargetsEqualThoseOfTheAutomataBuiltByHand)
         run_result r = run_kelm(dir.path(), args);
         EXPECT_EQ(r.status, 0) << c.base << "\n" << r.err;
         EXPECT_EQ(r.out, "BLIF_PUT terminated ...\n") << c.base;
+        std::string warnings;
+        std::istringstream lines(r.err);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("WARNING: ", 0) == 0)
+                warnings += line + "\n";
+        EXPECT_EQ(warnings, c.warnings) << c.base;
         for (const std::string& extension : extensions) {
-            std::string expected = read_file(source_path("tests/golden/fba/" + c.golden_prefix + extension));
+            const auto renamed = c.renamed_goldens.find(extension);
+            std::string expected = read_file(source_path(renamed != c.renamed_goldens.end()
+                                                             ? renamed->second
+                                                             : "tests/golden/fba/" + c.golden_prefix + extension));
             std::string written = read_file(dir.file(c.base + "." + extension));
             // The driver appends the CPU time to the documentation.
             if (extension == "doc") {

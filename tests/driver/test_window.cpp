@@ -48,6 +48,10 @@ const widget compile_button = {"Compile && Quit", 566, 386, 120, 35};
 const widget quit_button = {"Quit", 566, 441, 120, 35};
 
 const std::string no_outputs = "Warning: no outputs required : only generation of .log file ...";
+// The door chart names its inputs "open", reserved in VHDL, and "tick", reserved in Esterel.
+const std::string open_renamed = "WARNING: \"open\" is a reserved name in VHDL: written \"open_kw\" in door.vhd";
+const std::string tick_renamed =
+    "WARNING: \"tick\" is a reserved name in Esterel: written \"tick_kw\" in door.strl";
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -179,6 +183,7 @@ TEST_F(WindowTest, AlteraAloneWritesTheAlteraVhdl)
     ASSERT_TRUE(run->load("door.gt"));
     click(*run, altera_box);
     click(*run, compile_button);
+    EXPECT_EQ(run->next_message(), open_renamed);
     EXPECT_EQ(run->wait_exit(), 0);
     EXPECT_TRUE(run->unread_messages().empty());
     EXPECT_EQ(list_files(dir.path()), (std::vector<std::string>{"door.gt", "door.log", "door.vhd"}));
@@ -310,7 +315,7 @@ TEST_P(WindowBoxesTest, BoxesActAsTheirOptions)
 }
 
 const boxes_case boxes_cases[] = {
-    {"altera", {altera_box}, {"-altera"}, {}},
+    {"altera", {altera_box}, {"-altera"}, {open_renamed}},
     // The mode boxes exclude each other: the last one clicked wins.
     {"equational_then_reachable", {sc_box, equational_box, reachable_box}, {"-sc"}, {}},
     {"equational",
@@ -322,7 +327,7 @@ const boxes_case boxes_cases[] = {
      {step_box, simul_box, noarrange_box, noipcheck_box, esterel_box, lustre_box, vhdl_box, blif_box, vm_box,
       ino_box},
      {"-step", "-simul", "-noarrange", "-noipcheck", "-esterel", "-lustre", "-vhdl", "-blif", "-vm", "-ino"},
-     {}},
+     {tick_renamed, open_renamed}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Window, WindowBoxesTest, ::testing::ValuesIn(boxes_cases),

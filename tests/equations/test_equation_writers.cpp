@@ -3,6 +3,7 @@
 #include "b_automaton.h"
 #include "equations/equation_fixture.h"
 #include "kelm_test_util.h"
+#include "target_names.h"
 
 #include <gtest/gtest.h>
 
@@ -343,4 +344,102 @@ TEST(EquationWriters, RegistersOfEveryInitialValue)
     dump << automaton;
     EXPECT_EQ(dump.str(), "state A:An:1, B:Bn:0, C:Cn:2;\n\ninitial \nA' = 1\nB' = 0\nC' = 2\n\n"
                           "assertion 1;\n\ninvariant 1;\n\n");
+}
+
+namespace {
+
+// The tiny automaton's shape over names that some target languages reserve,
+// each name given through name(): register X1 loaded from w = in and X1,
+// out = not case (an inverse link), signal = loop or node and X1.
+std::unique_ptr<b_automaton> reserved_automaton(const std::function<String(const String&)>& name)
+{
+    auto* dec = new b_autom_dec({name("X1")}, {name("X1next")},
+                                {name("in"), name("case"), name("loop"), name("node"), name("state"), name("Register")},
+                                {name("out"), name("signal")}, {name("w")});
+    bddpp_manager* manager = dec->manager_associe();
+    const int initial[] = {1};
+    auto automaton = std::make_unique<b_automaton>(dec, initial, manager->Bdd_one(), manager->Bdd_one());
+    delete dec;
+    Bddexpressionwood* wood = automaton->wood_associee();
+    auto var = [&](const char* n) { return manager->Bdd_var_by_name(name(n)); };
+    const bdd x1 = var("X1");
+    const bdd w = var("w");
+    new Bddexpression(name("X1next"), wood, var("X1next"), w);
+    new Bddexpression(name("w"), wood, w, manager->Bdd_and(var("in"), x1));
+    new Bddexpression(name("out"), wood, var("out"), manager->Bdd_not(var("case")));
+    const bdd node_and_x1 = manager->Bdd_and(var("node"), x1);
+    new Bddexpression(name("signal"), wood, var("signal"), manager->Bdd_or(var("loop"), node_and_x1));
+    std::ostringstream log;
+    automaton->make_sortable(0, 0, log);
+    return automaton;
+}
+
+} // namespace
+
+// A file written with the renamings of its language equals, byte for byte,
+// the file of the automaton whose names are the written ones: every
+// occurrence is renamed, the module name too, and nothing else changes.
+TEST(EquationWriters, ReservedNamesWrittenAsIfTheyWereTheWrittenOnes)
+{
+    using write = std::function<void(const b_automaton&, std::ostream&, const String&, const bdd_written_names&)>;
+    struct Case {
+        const char* writer;
+        target_language language;
+        write put;
+    } cases[] = {
+        {"esterel", target_language::esterel,
+         [](const b_automaton& b, std::ostream& o, const String& m, const bdd_written_names& r) {
+             b.ESTEREL_put(o, 1, m, r);
+         }},
+        {"lustre", target_language::lustre,
+         [](const b_automaton& b, std::ostream& o, const String& m, const bdd_written_names& r) {
+             b.LUSTRE_put(o, 1, m, r);
+         }},
+        {"vemo", target_language::vemo,
+         [](const b_automaton& b, std::ostream& o, const String& m, const bdd_written_names& r) {
+             b.VM_put(o, 1, m, r);
+         }},
+        {"c", target_language::c,
+         [](const b_automaton& b, std::ostream& o, const String& m, const bdd_written_names& r) {
+             std::ostringstream header;
+             b.C_put(o, header, 1, m, r);
+             o << "// header\n" << header.str();
+         }},
+        {"arduino", target_language::arduino,
+         [](const b_automaton& b, std::ostream& o, const String& m, const bdd_written_names& r) {
+             b.INO_put_grafcet(o, 1, m, {"signal"}, r);
+         }},
+        {"vhdl", target_language::vhdl,
+         [](const b_automaton& b, std::ostream& o, const String& m, const bdd_written_names& r) {
+             b.VHDL_put(o, 1, m, r);
+         }},
+    };
+    // Writers create nodes (covers) and print node counts: each automaton
+    // is written once.
+    auto same_names = [](const String& n) { return n; };
+    for (const char* module : {"process", "module", "int"}) {
+        for (const Case& c : cases) {
+            std::unique_ptr<b_automaton> automaton = reserved_automaton(same_names);
+            const auto renamings = reserved_name_renamings(c.language, automaton->names_in_targets(module));
+            ASSERT_FALSE(renamings.empty()) << c.writer;
+            const bdd_written_names renamed(renamings.begin(), renamings.end());
+            auto written_name = [&renamed](const String& n) {
+                auto found = renamed.find(n);
+                return found == renamed.end() ? n : found->second;
+            };
+            std::unique_ptr<b_automaton> expected = reserved_automaton(written_name);
+            ASSERT_TRUE(
+                reserved_name_renamings(c.language, expected->names_in_targets(written_name(module))).empty());
+            EXPECT_EQ(written(*automaton,
+                              [&](const b_automaton& b, std::ostream& out) { c.put(b, out, module, renamed); }),
+                      written(*expected, [&](const b_automaton& b, std::ostream& out) {
+                          c.put(b, out, written_name(module), {});
+                      }))
+                << c.writer << " " << module;
+            // The renamings hold for the writer only: the log dump keeps the names.
+            std::ostringstream dump;
+            dump << *automaton;
+            EXPECT_EQ(dump.str().find("_kw"), std::string::npos) << c.writer;
+        }
+    }
 }

@@ -114,4 +114,23 @@ chart mixer_chart()
     return c;
 }
 
+chart reserved_chart()
+{
+    chart c;
+    c.name = "reserved_words";
+    c.initial = {0};
+    c.inputs = {FSM_input(boolean, "in"), FSM_input(boolean, "case"), FSM_input(boolean, "node"),
+                FSM_input(boolean, "loop")};
+    c.actions = {"out", "signal"};
+    c.steps = {"0", "1"};
+    c.continuous = {{0, "out", "1"}, {1, "signal", "case | node | loop"}};
+    c.evolutions = {
+        {{0}, {0}, "!in", {}},
+        {{0}, {1}, "in", {}},
+        {{1}, {1}, "in", {}},
+        {{1}, {0}, "!in", {}},
+    };
+    return c;
+}
+
 } // namespace fba_test

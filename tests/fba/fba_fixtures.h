@@ -56,6 +56,11 @@ chart bare_chart();
 // done; pump (step 1, while not full), valve (step 2) and blink (step 0,
 // while tick) are continuous.
 chart mixer_chart();
+// The automaton of tests/golden/driver/reserved_words.gt: inputs in, case,
+// node and loop, outputs out and signal, all reserved words of some target
+// language. in leads from step 0 to step 1, not in back; out is emitted in
+// step 0, signal in step 1 while case, node or loop holds.
+chart reserved_chart();
 
 } // namespace fba_test
 

@@ -3,6 +3,7 @@
 #include "fba/fba_fixtures.h"
 #include "fba/fba_tools.h"
 #include "kelm_test_util.h"
+#include "target_names.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,21 @@ struct target_case {
 const target_case c_cases[] = {
     {mixer_chart, "mixer0", 0}, {mixer_chart, "mixer1", 1}, {mixer_chart, "mixer2", 2},
     {press_chart, "press0", 0}, {press_chart, "press2", 2}, {door_chart, "door1", 1},
-    {bare_chart, "bare2", 2},
+    {bare_chart, "bare2", 2},   {reserved_chart, "reserved2", 2},
 };
+
+// The written names of a file of the language, as the driver passes them.
+bdd_written_names renamings(const FBA& fba, target_language language)
+{
+    const auto r = reserved_name_renamings(language, fba.names_in_targets());
+    return bdd_written_names(r.begin(), r.end());
+}
+
+String written(const bdd_written_names& renamed, const String& name)
+{
+    auto found = renamed.find(name);
+    return found == renamed.end() ? name : found->second;
+}
 
 std::unique_ptr<FBA> build_named(const target_case& c)
 {
@@ -111,7 +125,7 @@ TEST(FbaCTarget, CompilesAndAgreesWithTheAutomaton)
         const std::string N = c.name;
         {
             std::ofstream c_file(dir.file(N + ".c")), h_file(dir.file(N + ".h"));
-            fba->c_put(c_file, h_file, c.level);
+            fba->c_put(c_file, h_file, c.level, renamings(*fba, target_language::c));
         }
         sources += " " + N + ".c";
         const auto sequence = input_sequence(fba->get_inputs_number(), reactions, 7u + c.level);
@@ -146,8 +160,9 @@ struct sketch_case {
 
 // The user side of a sketch: every user function prints its call, the
 // inputs replay the sequence, main runs setup() then loop() once per vector.
+// The user functions have the names the sketch writes.
 std::string sketch_stub(const FBA& fba, const std::vector<std::vector<int>>& sequence,
-                        const std::list<String>& impulsive)
+                        const std::list<String>& impulsive, const bdd_written_names& renamed)
 {
     const std::string N = fba.get_name();
     const int n = fba.get_state_variables_number();
@@ -162,15 +177,16 @@ std::string sketch_stub(const FBA& fba, const std::vector<std::vector<int>>& seq
     s << "void my_before(void) { std::printf(\"before;\"); }\n";
     s << "void my_after(void) { std::printf(\"after;\"); }\n";
     for (int k = 0; k < m; k++)
-        s << "int " << fba.get_input(k) << "(void) { std::printf(\"" << fba.get_input(k) << ";\"); return seq[current]["
-          << k << "]; }\n";
+        s << "int " << written(renamed, fba.get_input(k)) << "(void) { std::printf(\"" << fba.get_input(k)
+          << ";\"); return seq[current][" << k << "]; }\n";
     for (int j = 0; j < fba.get_actions_number(); j++) {
         const std::string o = fba.get_action(j);
+        const std::string f = written(renamed, o);
         if (std::find(impulsive.begin(), impulsive.end(), o) != impulsive.end()) {
-            s << "void " << o << "(void) { std::printf(\"" << o << ";\"); }\n";
+            s << "void " << f << "(void) { std::printf(\"" << o << ";\"); }\n";
         } else {
-            s << "void " << o << "_true(void) { std::printf(\"" << o << "+;\"); }\n";
-            s << "void " << o << "_false(void) { std::printf(\"" << o << "-;\"); }\n";
+            s << "void " << f << "_true(void) { std::printf(\"" << o << "+;\"); }\n";
+            s << "void " << f << "_false(void) { std::printf(\"" << o << "-;\"); }\n";
         }
     }
     for (int i = 0; i < n; i++)
@@ -217,17 +233,20 @@ TEST(FbaArduinoTarget, SketchCompilesAndCallsTheUserFunctions)
         {mixer_chart, 2, {"done"}},
         {press_chart, 0, {"beep", "alarm"}},
         {press_chart, 1, {}},
+        // Inputs named case and loop: the sketch renames them, the user functions follow.
+        {reserved_chart, 1, {"signal"}},
     };
     for (const sketch_case& c : cases) {
         scratch_dir dir;
         auto fba = build(c.make());
+        const bdd_written_names renamed = renamings(*fba, target_language::arduino);
         std::list<String> impulsive = c.impulsive;
         {
             std::ofstream out(dir.file("sketch.ino"));
-            fba->ino_put_grafcet(out, c.level, impulsive);
+            fba->ino_put_grafcet(out, c.level, impulsive, renamed);
         }
         const auto sequence = input_sequence(fba->get_inputs_number(), reactions, 11u + c.level);
-        write_text(dir.file("stub.cpp"), sketch_stub(*fba, sequence, c.impulsive));
+        write_text(dir.file("stub.cpp"), sketch_stub(*fba, sequence, c.impulsive, renamed));
         std::string output;
         ASSERT_EQ(run_command("cd '" + dir.path() + "' && cp sketch.ino sketch.cpp && g++ -c sketch.cpp && "
                               "g++ -o run stub.cpp sketch.o",

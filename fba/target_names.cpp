@@ -1,0 +1,154 @@
+#include "target_names.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+namespace {
+
+struct language_table {
+    const char* name;
+    bool ignores_case;
+    std::set<String> words;
+};
+
+// Each table: the reserved words of the language, then the names that the
+// generated files of that language define or use themselves.
+const language_table& table_of(target_language language)
+{
+    // In the order of target_language.
+    static const language_table tables[] = {
+        {
+            "C",
+            false,
+            {"auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum", "extern",
+             "float", "for", "goto", "if", "inline", "int", "long", "register", "restrict", "return", "short", "signed",
+             "sizeof", "static", "struct", "switch", "typedef", "union", "unsigned", "void", "volatile", "while",
+             "_Alignas", "_Alignof", "_Atomic", "_Bool", "_Complex", "_Generic", "_Imaginary", "_Noreturn",
+             "_Static_assert", "_Thread_local", "_BitInt", "_Decimal32", "_Decimal64", "_Decimal128", "alignas",
+             "alignof", "bool", "constexpr", "false", "nullptr", "static_assert", "thread_local", "true", "typeof",
+             "typeof_unqual", "asm",
+             // The node array of the equational reaction function, N + "_def_node".
+             "def_node"}},
+        {
+            "Arduino",
+            false,
+            {// C++
+             "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
+             "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval", "constexpr",
+             "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield", "decltype", "default",
+             "delete", "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float",
+             "for", "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not",
+             "not_eq", "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register",
+             "reinterpret_cast", "requires", "return", "short", "signed", "sizeof", "static", "static_assert",
+             "static_cast", "struct", "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef",
+             "typeid", "typename", "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while",
+             "xor", "xor_eq",
+             // The Arduino core: the sketch's entry points, its constants and
+             // macros, its functions without parameters and its types.
+             "setup", "loop", "HIGH", "LOW", "INPUT", "OUTPUT", "INPUT_PULLUP", "LED_BUILTIN", "PI", "HALF_PI",
+             "TWO_PI", "DEG_TO_RAD", "RAD_TO_DEG", "EULER", "SERIAL", "DISPLAY", "LSBFIRST", "MSBFIRST", "CHANGE",
+             "FALLING", "RISING", "DEFAULT", "EXTERNAL", "INTERNAL", "INTERNAL1V1", "INTERNAL2V56", "NOT_A_PIN",
+             "NOT_A_PORT", "NOT_AN_INTERRUPT", "NOT_ON_TIMER", "A0", "A1", "A2", "A3", "A4", "A5", "A6", "A7", "F",
+             "_BV", "min", "max", "abs", "constrain", "round", "radians", "degrees", "sq", "interrupts", "noInterrupts",
+             "sei", "cli", "clockCyclesPerMicrosecond", "clockCyclesToMicroseconds", "microsecondsToClockCycles",
+             "lowByte", "highByte", "bitRead", "bitSet", "bitClear", "bitWrite", "bit", "digitalPinToPort",
+             "digitalPinToBitMask", "digitalPinToTimer", "digitalPinToInterrupt", "analogInPinToBit",
+             "portOutputRegister", "portInputRegister", "portModeRegister", "pinMode", "digitalWrite", "digitalRead",
+             "analogRead", "analogReference", "analogWrite", "millis", "micros", "delay", "delayMicroseconds",
+             "pulseIn", "pulseInLong", "shiftOut", "shiftIn", "attachInterrupt", "detachInterrupt", "init",
+             "initVariant", "main", "yield", "tone", "noTone", "random", "randomSeed", "map", "makeWord", "word",
+             "boolean", "byte", "String", "Serial", "Serial1", "Serial2", "Serial3",
+             // The user functions the sketch calls, and the equational node array.
+             "my_setup", "my_before", "my_after", "def_node"}},
+        {
+            "VHDL",
+            true,
+            {"abs", "access", "after", "alias", "all", "and", "architecture", "array", "assert", "assume",
+             "assume_guarantee", "attribute", "begin", "block", "body", "buffer", "bus", "case", "component",
+             "configuration", "constant", "context", "cover", "default", "disconnect", "downto", "else", "elsif", "end",
+             "entity", "exit", "fairness", "file", "for", "force", "function", "generate", "generic", "group",
+             "guarded", "if", "impure", "in", "inertial", "inout", "is", "label", "library", "linkage", "literal",
+             "loop", "map", "mod", "nand", "new", "next", "nor", "not", "null", "of", "on", "open", "or", "others",
+             "out", "package", "parameter", "port", "postponed", "procedure", "process", "property", "protected",
+             "pure", "range", "record", "register", "reject", "release", "rem", "report", "restrict",
+             "restrict_guarantee", "return", "rol", "ror", "select", "sequence", "severity", "signal", "shared", "sla",
+             "sll", "sra", "srl", "strong", "subtype", "then", "to", "transport", "type", "unaffected", "units",
+             "until", "use", "variable", "vmode", "vprop", "vunit", "wait", "when", "while", "with", "xnor", "xor",
+             // The signal types, and the reset and clock ports.
+             "bit", "std_logic", "reset", "clk"}},
+        {
+            "Lustre",
+            false,
+            {"and", "assert", "body", "bool", "const", "current", "div", "else", "end", "enum", "extern", "false",
+             "fby", "float", "function", "if", "include", "int", "is", "let", "merge", "mod", "model", "needs", "node",
+             "nor", "not", "of", "operator", "or", "package", "pre", "provides", "real", "returns", "step", "struct",
+             "tel", "then", "true", "type", "unsafe", "uses", "var", "when", "with", "xor",
+             // The parameter of an equational node without inputs.
+             "useless"}},
+        {
+            "Esterel",
+            false,
+            {"abort", "and", "await", "call", "case", "combine", "constant", "do", "each", "else", "elsif", "emit",
+             "end", "every", "exec", "exit", "false", "function", "halt", "handle", "if", "immediate", "in", "input",
+             "inputoutput", "loop", "module", "not", "nothing", "or", "output", "pause", "positive", "pre", "present",
+             "procedure", "relation", "repeat", "return", "run", "sensor", "signal", "suspend", "sustain", "task",
+             "then", "tick", "timeout", "times", "trap", "true", "type", "upto", "var", "watching", "weak", "when",
+             "with",
+             // The register module that the file runs.
+             "my_pre"}},
+        {
+            "Vemo",
+            false,
+            {"module", "Input", "Output", "local", "Mealy", "Machine", "Register", "end", "and", "or", "not"}},
+        {
+            "TEV",
+            false,
+            {"state", "inputs", "locals", "initial", "transition", "definitions", "and", "or", "not"}},
+    };
+    return tables[static_cast<int>(language)];
+}
+
+// The spelling under which the language tells names apart.
+String key(const language_table& table, const String& name)
+{
+    if (!table.ignores_case)
+        return name;
+    String lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+bool is_reserved(const language_table& table, const String& name)
+{
+    return table.words.count(key(table, name)) > 0;
+}
+
+} // namespace
+
+const char* target_language_name(target_language language)
+{
+    return table_of(language).name;
+}
+
+std::vector<std::pair<String, String>> reserved_name_renamings(target_language language,
+                                                                const std::vector<String>& names)
+{
+    const language_table& table = table_of(language);
+    std::set<String> taken;
+    for (const String& name : names)
+        taken.insert(key(table, name));
+    std::vector<std::pair<String, String>> renamings;
+    std::set<String> renamed;
+    for (const String& name : names) {
+        if (!is_reserved(table, name) || !renamed.insert(name).second)
+            continue;
+        String written = name + "_kw";
+        for (int k = 2; is_reserved(table, written) || taken.count(key(table, written)); k++)
+            written = name + "_kw" + std::to_string(k);
+        taken.insert(key(table, written));
+        renamings.emplace_back(name, written);
+    }
+    return renamings;
+}

@@ -1,0 +1,189 @@
+// Reserved names of the target languages: which names each language renames
+// and how, and the FBA writers writing them: a file written with the
+// renamings equals, byte for byte, the file of the automaton whose names are
+// the written ones, so every occurrence is renamed and nothing else changes.
+#include "fba/fba_fixtures.h"
+#include "target_names.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+#include <sstream>
+
+using namespace fba_test;
+
+namespace {
+
+using renamings = std::vector<std::pair<String, String>>;
+
+} // namespace
+
+TEST(TargetNames, ReservedNamesAndTheirWrittenNames)
+{
+    const target_language c = target_language::c, arduino = target_language::arduino,
+                          vhdl = target_language::vhdl, lustre = target_language::lustre,
+                          esterel = target_language::esterel, vemo = target_language::vemo,
+                          tev = target_language::tev;
+    struct Case {
+        const char* what;
+        target_language language;
+        std::vector<String> names;
+        renamings expected;
+    } cases[] = {
+        {"door in VHDL", vhdl, {"door", "X0", "X1", "X0next", "X1next", "open", "tick", "motor"},
+         {{"open", "open_kw"}}},
+        {"door in Esterel", esterel, {"door", "X0", "open", "tick", "motor"}, {{"tick", "tick_kw"}}},
+        {"door elsewhere", c, {"door", "X0", "open", "tick", "motor"}, {}},
+        {"VHDL ignores case", vhdl, {"m", "Open", "SIGNAL", "Clk", "x"},
+         {{"Open", "Open_kw"}, {"SIGNAL", "SIGNAL_kw"}, {"Clk", "Clk_kw"}}},
+        {"the others do not", c, {"m", "Case", "INT", "Def_node"}, {}},
+        {"a reserved module name", vhdl, {"entity", "a"}, {{"entity", "entity_kw"}}},
+        {"a name used twice is renamed once", lustre, {"node", "X0", "node"}, {{"node", "node_kw"}}},
+        {"the written name taken", vhdl, {"m", "open", "open_kw"}, {{"open", "open_kw2"}}},
+        {"taken whatever its case", vhdl, {"m", "OPEN_KW", "open"}, {{"open", "open_kw2"}}},
+        {"two spellings taken", esterel, {"m", "tick_kw", "tick", "tick_kw2"}, {{"tick", "tick_kw3"}}},
+        {"C: keywords and the node array", c, {"m", "case", "_Bool", "def_node", "open", "main"},
+         {{"case", "case_kw"}, {"_Bool", "_Bool_kw"}, {"def_node", "def_node_kw"}}},
+        {"Arduino: C++, the core and the user functions", arduino,
+         {"m", "class", "loop", "setup", "HIGH", "digitalRead", "millis", "my_before", "def_node", "open", "High"},
+         {{"class", "class_kw"},
+          {"loop", "loop_kw"},
+          {"setup", "setup_kw"},
+          {"HIGH", "HIGH_kw"},
+          {"digitalRead", "digitalRead_kw"},
+          {"millis", "millis_kw"},
+          {"my_before", "my_before_kw"},
+          {"def_node", "def_node_kw"}}},
+        {"VHDL: keywords, types and ports", vhdl, {"m", "in", "xnor", "vunit", "bit", "std_logic", "reset", "clk", "a"},
+         {{"in", "in_kw"},
+          {"xnor", "xnor_kw"},
+          {"vunit", "vunit_kw"},
+          {"bit", "bit_kw"},
+          {"std_logic", "std_logic_kw"},
+          {"reset", "reset_kw"},
+          {"clk", "clk_kw"}}},
+        {"Lustre: keywords and the parameter of a node without inputs", lustre,
+         {"m", "node", "tel", "pre", "useless", "loop"},
+         {{"node", "node_kw"}, {"tel", "tel_kw"}, {"pre", "pre_kw"}, {"useless", "useless_kw"}}},
+        {"Esterel: keywords, tick and the register module", esterel, {"my_pre", "signal", "present", "tick", "node"},
+         {{"my_pre", "my_pre_kw"}, {"signal", "signal_kw"}, {"present", "present_kw"}, {"tick", "tick_kw"}}},
+        {"Vemo: the words of its files", vemo, {"m", "Register", "end", "or", "register"},
+         {{"Register", "Register_kw"}, {"end", "end_kw"}, {"or", "or_kw"}}},
+        {"TEV: sections and operators", tev, {"m", "state", "inputs", "and", "not", "State"},
+         {{"state", "state_kw"}, {"inputs", "inputs_kw"}, {"and", "and_kw"}, {"not", "not_kw"}}},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(reserved_name_renamings(k.language, k.names), k.expected) << k.what;
+}
+
+TEST(TargetNames, LanguageNamesOfTheMessages)
+{
+    const std::pair<target_language, const char*> cases[] = {
+        {target_language::c, "C"},           {target_language::arduino, "Arduino"},
+        {target_language::vhdl, "VHDL"},     {target_language::lustre, "Lustre"},
+        {target_language::esterel, "Esterel"}, {target_language::vemo, "Vemo"},
+        {target_language::tev, "TEV"},
+    };
+    for (const auto& k : cases)
+        EXPECT_STREQ(target_language_name(k.first), k.second);
+}
+
+namespace {
+
+String renamed(const renamings& r, const String& name)
+{
+    for (const auto& pair : r) {
+        if (pair.first == name)
+            return pair.second;
+    }
+    return name;
+}
+
+// The chart with every name given its written name, in the conditions too.
+chart with_written_names(chart c, const renamings& r)
+{
+    auto in_text = [&r](std::string text) {
+        for (const auto& pair : r)
+            text = std::regex_replace(text, std::regex("\\b" + pair.first + "\\b"), pair.second);
+        return text;
+    };
+    c.name = renamed(r, c.name);
+    for (FSM_input& x : c.inputs)
+        x = FSM_input(x.my_type(), renamed(r, x.my_name()));
+    for (std::string& o : c.actions)
+        o = renamed(r, o);
+    for (continuous_action& a : c.continuous) {
+        a.action = renamed(r, a.action);
+        a.cond = in_text(a.cond);
+    }
+    for (evolution& e : c.evolutions) {
+        e.cond = in_text(e.cond);
+        for (std::string& o : e.emitted)
+            o = renamed(r, o);
+    }
+    return c;
+}
+
+bdd_written_names as_map(const renamings& r)
+{
+    return bdd_written_names(r.begin(), r.end());
+}
+
+} // namespace
+
+TEST(TargetNames, FbaWritersWriteTheReservedNamesAsIfTheyWereTheWrittenOnes)
+{
+    using write = std::function<void(const FBA&, std::ostream&, const bdd_written_names&)>;
+    struct Case {
+        const char* writer;
+        target_language language;
+        write put;
+    } cases[] = {
+        {"tev", target_language::tev,
+         [](const FBA& f, std::ostream& o, const bdd_written_names& r) { f.TEV_put(o, 1, r); }},
+        {"esterel", target_language::esterel,
+         [](const FBA& f, std::ostream& o, const bdd_written_names& r) { f.ESTEREL_put(o, 1, r); }},
+        {"lustre", target_language::lustre,
+         [](const FBA& f, std::ostream& o, const bdd_written_names& r) { f.LUSTRE_put(o, 1, r); }},
+        {"vemo", target_language::vemo,
+         [](const FBA& f, std::ostream& o, const bdd_written_names& r) { f.VM_put(o, 1, r); }},
+        {"vhdl", target_language::vhdl,
+         [](const FBA& f, std::ostream& o, const bdd_written_names& r) { f.VHDL_put(o, 0, 2, r); }},
+        {"c", target_language::c,
+         [](const FBA& f, std::ostream& o, const bdd_written_names& r) {
+             std::ostringstream header;
+             f.c_put(o, header, 0, r);
+             o << "// header\n" << header.str();
+         }},
+        {"arduino", target_language::arduino,
+         [](const FBA& f, std::ostream& o, const bdd_written_names& r) {
+             std::list<String> impulsive = {"signal"};
+             f.ino_put_grafcet(o, 1, impulsive, r);
+         }},
+    };
+    // Module names reserved in some languages, so that the module is renamed
+    // too; two more inputs for the languages that reserve none of the chart's.
+    for (const char* module : {"process", "module", "int"}) {
+        chart names = reserved_chart();
+        names.name = module;
+        names.inputs.push_back(FSM_input(boolean, "state"));
+        names.inputs.push_back(FSM_input(pure, "Register"));
+        auto fba = build(names);
+        for (const Case& k : cases) {
+            const renamings r = reserved_name_renamings(k.language, fba->names_in_targets());
+            ASSERT_FALSE(r.empty()) << k.writer;
+            chart written_names = with_written_names(names, r);
+            auto expected_fba = build(written_names);
+            ASSERT_TRUE(reserved_name_renamings(k.language, expected_fba->names_in_targets()).empty()) << k.writer;
+            std::ostringstream with_renamings, with_written;
+            k.put(*fba, with_renamings, as_map(r));
+            k.put(*expected_fba, with_written, {});
+            EXPECT_EQ(with_renamings.str(), with_written.str()) << k.writer << " " << module;
+            // The renamings hold for the writer only: the log dump keeps the names.
+            std::ostringstream dump;
+            dump << *fba;
+            EXPECT_NE(dump.str().find("(bool,case)"), std::string::npos);
+        }
+    }
+}
