@@ -48,6 +48,19 @@ enum class bdd_engine { literal, fast };
 void Bdd_set_engine(bdd_engine engine);
 bdd_engine Bdd_current_engine();
 
+// How one manager computes: the engine's algorithms, and whether some output
+// reads the manager's node numbers or node count after its covers are
+// computed. While they are not observed, the fast engine may reach the same
+// functions and cube lists through other intermediate nodes.
+struct bdd_policy {
+    bdd_engine engine = bdd_engine::fast;
+    bool node_numbers_observed = true;
+
+    bool fast() const { return engine == bdd_engine::fast; }
+    // The fast engine may create other nodes than the literal algorithms.
+    bool free_nodes() const { return fast() && !node_numbers_observed; }
+};
+
 // A sum of products (a list of cubes), or any ordered list of functions.
 using bdd_list = std::vector<bdd>;
 
@@ -233,6 +246,10 @@ public:
     // the same; only the nodes created on the way differ.
     void Set_cover_nodes_unobserved(int on) { cover_nodes_unobserved = on != 0; }
     int Cover_nodes_unobserved() const { return cover_nodes_unobserved; }
+
+    // The manager's policy: what every layer asks to choose an algorithm.
+    bdd_policy Policy() const { return {Bdd_current_engine(), !cover_nodes_unobserved}; }
+    void Set_node_numbers_observed(bool observed) { cover_nodes_unobserved = !observed; }
 
     bdd_node* New_node_var_last(const String& name);
     bdd_node* New_node_var_before(long index, const String& name);

@@ -1,0 +1,35 @@
+// The error that ends a run. A stage that meets a fatal condition throws it
+// with the message and the exit status; the driver alone reports it (the
+// message box and standard error, or standard error only), flushes the log
+// and ends the process, so that no layer below the driver calls exit().
+#ifndef KELM_ERROR_H
+#define KELM_ERROR_H
+
+#include "Stringpp.h"
+
+#include <exception>
+
+class kelm_error : public std::exception {
+public:
+    // Where the driver writes the message: the message box then standard
+    // error (the messages of the stages), or standard error only (the BDD
+    // engine's and the expression wood's own messages).
+    enum class channel { message_box, standard_error };
+
+    explicit kelm_error(const String& message, channel where = channel::message_box, int status = 1)
+        : text(message), where(where), exit_status(status)
+    {
+    }
+
+    const String& message() const { return text; }
+    channel reported_on() const { return where; }
+    int status() const { return exit_status; }
+    const char* what() const noexcept override { return text.c_str(); }
+
+private:
+    String text;
+    channel where;
+    int exit_status;
+};
+
+#endif
