@@ -29,13 +29,16 @@ sanitize: build
 	bash scripts/sanitizer-pass.sh $(BUILD) $(SAN_BUILD)
 
 # make bench: the engine micro-benchmarks against BuDDy, then the table of
-# the scaling charts (fast and literal engines).
+# the scaling charts (fast and literal engines), with the kelm of commit
+# BENCH_BEFORE measured in the same run (built in $(BUILD)-before).
+BENCH_BEFORE ?= 3a0151c
 bench: deps
 	@bash scripts/install-deps.sh bench
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DKELM_BENCH=ON
 	cmake --build $(BUILD)-bench -j $(JOBS)
+	bash scripts/build-before.sh $(BENCH_BEFORE) $(BUILD)-before $(JOBS)
 	$(BUILD)-bench/bench/kelm_bdd_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-	bash bench/run_bench.sh $(BUILD)-bench
+	BEFORE_BUILD=$(BUILD)-before bash bench/run_bench.sh $(BUILD)-bench
 
 demo: build
 	bash scripts/demo.sh $(BUILD)
@@ -45,4 +48,4 @@ fuzz:
 	bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(SAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-before $(SAN_BUILD) build-fuzz
