@@ -6,6 +6,14 @@
   gen_chart.py sequence N     one cycle of N steps
   gen_chart.py selective M    M exclusive branches chosen by the binary code
                               of their number over the inputs
+  gen_chart.py priority M     M branches from the initial step, branch j
+                              taken on input j and none before it, left when
+                              input j falls
+  gen_chart.py stations K     a cell of K parallel stations, each a sequence
+                              of seven steps on sensors of its own, started
+                              by a guarded transition, with assertions
+  gen_chart.py parpriority K M  K parallel branches, each a priority
+                              selection of M alternatives with returns
 """
 import sys
 
@@ -15,6 +23,8 @@ class Chart:
         self.name = name
         self.inputs = []
         self.outputs = []
+        self.events = set()    # outputs of type event
+        self.assertions = []
         self.steps = []        # (kind, number, actions)
         self.transitions = []  # (upstream, downstream, receptivity)
 
@@ -29,7 +39,7 @@ class Chart:
             out.write('"%s": bool\n' % name)
         out.write("EndInput:\nOutput:\n")
         for name in self.outputs:
-            out.write('"%s": bool\n' % name)
+            out.write('"%s": %s\n' % (name, "event" if name in self.events else "bool"))
         out.write("EndOutput:\nStep:\n")
         # Every element at its own place: no overlap warning.
         for kind, number, actions in self.steps:
@@ -37,7 +47,7 @@ class Chart:
             if actions:
                 out.write("Action:\n")
                 for output in actions:
-                    out.write('%d "N" : "1"\n' % output)
+                    out.write('%d "%s" : "1"\n' % (output, "P" if self.outputs[output] in self.events else "N"))
                 out.write("EndAction:\n")
         out.write("EndStep:\nTransition:\n")
         lines = []
@@ -45,7 +55,10 @@ class Chart:
             lines.append('%d %d %d FR: (%s) TO: (%s) : "%s"' % (
                 k, 20000 + 200 * (k % 50), 100 + 200 * (k // 50),
                 ",".join(map(str, up)), ",".join(map(str, down)), receptivity))
-        out.write(",\n".join(lines) + "\nEndTransition:\nLink:\nEndLinkTable:\nAssertion:\nEndAssertion:\n")
+        out.write(",\n".join(lines) + "\nEndTransition:\nLink:\nEndLinkTable:\nAssertion:\n")
+        if self.assertions:
+            out.write(", ".join('"%s"' % a for a in self.assertions) + "\n")
+        out.write("EndAssertion:\n")
 
 
 def parallel(k, length):
@@ -89,8 +102,68 @@ def selective(m):
     return c
 
 
+def priority_branches(c, up, m, prefix):
+    """M branches out of step up, branch j on input j and none before it."""
+    inputs = ["%s%d" % (prefix, j) for j in range(m)]
+    c.inputs += inputs
+    for j in range(m):
+        s = c.step(actions=[0])
+        code = " and ".join([inputs[j]] + ["not %s" % i for i in inputs[:j]])
+        c.transitions.append(([up], [s], code))
+        c.transitions.append(([s], [up], "not %s" % inputs[j]))
+
+
+def priority(m):
+    c = Chart("prio%d" % m)
+    c.outputs = ["chosen"]
+    priority_branches(c, c.step(initial=True), m, "i")
+    return c
+
+
+def stations(k):
+    c = Chart("cell%d" % k)
+    c.inputs = ["start", "idx_done"]
+    moves = ["fwd", "low", "gripped", "high", "home", "not gripped", "ok"]
+    commands = ["fwd_cmd", "down_cmd", "grip", "up_cmd", "back_cmd"]
+    start = c.step(initial=True)
+    ends = []
+    firsts = []
+    for b in range(k):
+        name = chr(ord("A") + b) if k <= 26 else "S%d_" % b
+        sensors = ["%s_%s" % (name, m) for m in ["fwd", "low", "gripped", "high", "home", "ok"]]
+        c.inputs += sensors
+        base = len(c.outputs)
+        c.outputs += ["%s_%s" % (name, m) for m in commands] + ["%s_done" % name]
+        c.events.add("%s_done" % name)
+        steps = [c.step(actions=[base + j] if j < 5 else ([base + 5] if j == 6 else [])) for j in range(8)]
+        firsts.append(steps[0])
+        for j, move in enumerate(moves):
+            receptivity = "%s_%s" % (name, move) if not move.startswith("not ") else "not %s_%s" % (name, move[4:])
+            c.transitions.append(([steps[j]], [steps[j + 1]], receptivity))
+        ends.append(steps[7])
+        c.assertions += ["not (%s_fwd and %s_home)" % (name, name), "not (%s_low and %s_high)" % (name, name)]
+    c.transitions.insert(0, ([start], firsts, ":start"))
+    joined = c.step()
+    c.transitions.append((ends, [joined], "1"))
+    c.transitions.append(([joined], [start], "idx_done"))
+    return c
+
+
+def parpriority(k, m):
+    c = Chart("parprio%dx%d" % (k, m))
+    c.inputs = ["go"]
+    c.outputs = ["chosen"]
+    start = c.step(initial=True)
+    heads = [c.step() for _ in range(k)]
+    c.transitions.append(([start], heads, "go"))
+    for b, head in enumerate(heads):
+        priority_branches(c, head, m, "b%di" % b)
+    return c
+
+
 def main(argv):
-    kinds = {"parallel": (parallel, 2), "sequence": (sequence, 1), "selective": (selective, 1)}
+    kinds = {"parallel": (parallel, 2), "sequence": (sequence, 1), "selective": (selective, 1),
+             "priority": (priority, 1), "stations": (stations, 1), "parpriority": (parpriority, 2)}
     if len(argv) < 2 or argv[1] not in kinds or len(argv) != 2 + kinds[argv[1]][1]:
         sys.stderr.write(__doc__)
         return 2
