@@ -106,10 +106,13 @@ def priority_branches(c, up, m, prefix):
     """M branches out of step up, branch j on input j and none before it."""
     inputs = ["%s%d" % (prefix, j) for j in range(m)]
     c.inputs += inputs
-    for j in range(m):
-        s = c.step(actions=[0])
+    branches = [c.step(actions=[0]) for _ in range(m)]
+    # Every choice first, then every return: the order in which a chart
+    # drawn from left to right lists them.
+    for j, s in enumerate(branches):
         code = " and ".join([inputs[j]] + ["not %s" % i for i in inputs[:j]])
         c.transitions.append(([up], [s], code))
+    for j, s in enumerate(branches):
         c.transitions.append(([s], [up], "not %s" % inputs[j]))
 
 
