@@ -46,6 +46,7 @@ int ino_mode = 0;
 int vhdl_mode = 0;
 int altera_mode = 0;
 int doc_mode = 0;
+int verilog_mode = 0;
 int svg_mode = 0;
 int dot_mode = 0;
 int run_mode = 0;
@@ -58,7 +59,8 @@ void reset_mode_flags()
     for (int* flag : {&simul_mode, &explain_mode, &show_mode, &noarrange_mode,
                       &no_interpreted_parallelism_check_mode, &optimisation_mode, &step_mode, &equ_mode,
                       &sc_mode, &tev_mode, &lustre_mode, &esterel_mode, &blif_mode, &vm_mode, &internal_mode,
-                      &c_mode, &ino_mode, &vhdl_mode, &altera_mode, &doc_mode, &svg_mode, &dot_mode, &run_mode})
+                      &c_mode, &ino_mode, &vhdl_mode, &altera_mode, &doc_mode, &verilog_mode, &svg_mode, &dot_mode,
+                      &run_mode})
         *flag = 0;
     run_file.clear();
 }
@@ -114,6 +116,7 @@ const option_entry option_table[] = {
     {"-doc", &doc_mode, 1},
     {"-svg", &svg_mode, 1},
     {"-dot", &dot_mode, 1},
+    {"-verilog", &verilog_mode, 1},
 };
 
 // Sets the flag of one option; 0 when the argument is no option.
@@ -215,7 +218,8 @@ void print_version()
 int some_output_requested()
 {
     return sc_mode || tev_mode || lustre_mode || esterel_mode || blif_mode || vm_mode || internal_mode ||
-           simul_mode || c_mode || ino_mode || vhdl_mode || doc_mode || svg_mode || dot_mode || run_mode;
+           simul_mode || c_mode || ino_mode || vhdl_mode || doc_mode || verilog_mode || svg_mode || dot_mode ||
+           run_mode;
 }
 
 // The writers of one automaton, each bound to it and to the run's options,
@@ -224,7 +228,7 @@ int some_output_requested()
 struct target_writers {
     std::vector<String> names;
     std::function<void(std::ostream&)> sc, blif, fba, doc;
-    std::function<void(std::ostream&, const bdd_written_names&)> tev, esterel, lustre, vm, ino, vhdl;
+    std::function<void(std::ostream&, const bdd_written_names&)> tev, esterel, lustre, vm, ino, vhdl, verilog;
     std::function<void(std::ostream&, std::ostream&, const bdd_written_names&)> c;
 };
 
@@ -308,6 +312,9 @@ void generate_outputs(target_files& files, const target_writers& writers)
         write_renamed(".vhd", target_language::vhdl, writers.vhdl);
     if (doc_mode)
         write(".doc", writers.doc, true);
+    // Last: its covers may build nodes that no other target may see.
+    if (verilog_mode)
+        write_renamed(".v", target_language::verilog, writers.verilog);
 }
 
 // The BDD clean-up after a compilation, skipped when noarrange_mode is set.
@@ -431,6 +438,9 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
         automaton.VHDL_put(out, altera, level, renamed);
     };
     writers.doc = [&](std::ostream& out) { automaton.DOC_put(out, level); };
+    writers.verilog = [&](std::ostream& out, const bdd_written_names& renamed) {
+        automaton.VERILOG_put(out, level, renamed);
+    };
     generate_outputs(files, writers);
     // Last: both build nodes in the managers, which no target may see.
     const std::list<String> impulses = chart.liste_outputs_impulsionnelles();
@@ -493,6 +503,9 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
         a.VHDL_put(out, altera_mode, module, renamed);
     };
     writers.doc = [&](std::ostream& out) { a.DOC_put(out, level, module); };
+    writers.verilog = [&](std::ostream& out, const bdd_written_names& renamed) {
+        a.VERILOG_put(out, level, module, renamed);
+    };
     generate_outputs(files, writers);
     if (dot_mode)
         kelm_report("WARNING: -dot draws the reachable situations, which the equational mode does not explore: "

@@ -25,6 +25,7 @@ extern int ino_mode;
 extern int vhdl_mode;
 extern int altera_mode;
 extern int doc_mode;
+extern int verilog_mode;
 // -svg, -dot and -run FILE (run_mode is set with the file's name).
 extern int svg_mode;
 extern int dot_mode;
