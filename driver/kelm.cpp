@@ -60,7 +60,7 @@ void reset_mode_flags()
                       &no_interpreted_parallelism_check_mode, &optimisation_mode, &step_mode, &equ_mode,
                       &sc_mode, &tev_mode, &lustre_mode, &esterel_mode, &blif_mode, &vm_mode, &internal_mode,
                       &c_mode, &ino_mode, &vhdl_mode, &altera_mode, &doc_mode, &verilog_mode, &svg_mode, &dot_mode,
-                      &run_mode})
+                      &run_mode, &batch_mode})
         *flag = 0;
     run_file.clear();
 }
@@ -117,6 +117,7 @@ const option_entry option_table[] = {
     {"-svg", &svg_mode, 1},
     {"-dot", &dot_mode, 1},
     {"-verilog", &verilog_mode, 1},
+    {"-batch", &batch_mode, 1},
 };
 
 // Sets the flag of one option; 0 when the argument is no option.
@@ -213,6 +214,13 @@ void print_version()
 {
     std::cout << "kelm : compilateur grafcet vers sc. version " << kelm_version << ", Bddexpression version "
               << Bddexpression_version() << ", BDD version " << Bdd_version() << std::endl;
+}
+
+// KELM_BATCH set to anything but "" or "0" asks for batch mode.
+int batch_asked_by_environment()
+{
+    const char* value = std::getenv("KELM_BATCH");
+    return value && *value && String(value) != "0";
 }
 
 int some_output_requested()
@@ -712,6 +720,8 @@ int main(int argc, char** argv)
         print_version();
         std::exit(0);
     }
+    // The window keeps its boxes: only a command-line run reads the environment.
+    batch_mode = batch_asked_by_environment();
     for (int i = 2; i < argc; ++i) {
         if (String(argv[i]) == "-run") {
             if (i + 1 == argc) {
