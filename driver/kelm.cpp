@@ -53,6 +53,7 @@ int run_mode = 0;
 String run_file;
 
 const char* const kelm_version = "5.5.6";
+static const char* const kelm_author = "Lomar";
 
 void reset_mode_flags()
 {
@@ -136,7 +137,7 @@ int apply_option(const String& argument)
 
 void print_help()
 {
-    const String banner = String("        auteur Lomar, version ") + kelm_version + ", Bddexpression version " +
+    const String banner = String("        auteur ") + kelm_author + ", version " + kelm_version + ", Bddexpression version " +
                           Bddexpression_version() + ", BDD version " + Bdd_version();
     const std::vector<String> lines = {
         "",
@@ -214,6 +215,85 @@ void print_version()
 {
     std::cout << "kelm : compilateur grafcet vers sc. version " << kelm_version << ", Bddexpression version "
               << Bddexpression_version() << ", BDD version " << Bdd_version() << std::endl;
+}
+
+// --help: the usage in English, one line per option, GNU style.
+void print_usage()
+{
+    static const char* const lines[] = {
+        "Usage: kelm CHART[.gt] [OPTION]...",
+        "  or:  kelm -h | -v | --help | --version",
+        "  or:  kelm",
+        "Compile the GRAFCET chart CHART.gt into a synchronous boolean automaton and",
+        "write it in the notations that the options ask for, each into CHART followed",
+        "by the extension of its target; CHART.log is always written. The chart name",
+        "comes first. Without arguments kelm opens its window (a display is needed).",
+        "",
+        "Targets:",
+        "  -sc            SC circuit for the Esterel tool chain (.sc; not with",
+        "                   -equational)",
+        "  -tev           boolean equations for the TEV analyser (.ba)",
+        "  -lustre        Lustre node (.lus)",
+        "  -esterel       Esterel module (.strl)",
+        "  -vm            Vemo module (.vm)",
+        "  -blif          BLIF netlist (.blif)",
+        "  -vhdl          VHDL entity and architecture (.vhd)",
+        "  -altera        the VHDL file with std_logic, for Altera devices",
+        "  -verilog       Verilog-2005 module (.v)",
+        "  -c             C reaction function (.c) and its header (.h)",
+        "  -ino           Arduino sketch (.ino)",
+        "  -doc           documentation in French (.doc)",
+        "  -intern        the automaton's own dump (.fba; not with -equational)",
+        "  -svg           the chart as drawn (.svg)",
+        "  -dot           the reachable situations for Graphviz (.dot)",
+        "  -run FILE      run the reactions of FILE one by one, report in CHART.run",
+        "",
+        "Compilation:",
+        "  -equational    equational compilation (one register per step) instead of",
+        "                   the search of the reachable situations",
+        "  -O0, -O1, -O2  optimisation level of the sums of products (default -O0)",
+        "  -step          guard every transition: one level of transitions per",
+        "                   reaction",
+        "  -noipcheck     skip the interpreted-parallelism check",
+        "  -noarrange     skip the BDD clean-up after compilation",
+        "  -simul         export every step as two outputs (pw3 simulator)",
+        "",
+        "Messages:",
+        "  -explain       trace the reading and the compilation into CHART.log",
+        "  -show          progress lines on standard output",
+        "  -batch         messages on standard error only, never in a message box",
+        "                   (the same when KELM_BATCH is set and not 0)",
+        "",
+        "  -h             the historical help, in French",
+        "  -v             the version line",
+        "      --help     display this help and exit",
+        "      --version  output version information and exit",
+        "",
+        "Exit status: 0 on success (warnings included), 1 on an error.",
+    };
+    for (const char* line : lines)
+        std::cout << line << std::endl;
+}
+
+// --version: the program's version, its engines' and its author, GNU style.
+void print_gnu_version()
+{
+    std::cout << "kelm " << kelm_version << std::endl
+              << "Bddexpression version " << Bddexpression_version() << ", BDD version " << Bdd_version() << std::endl
+              << std::endl
+              << "Written by " << kelm_author << "." << std::endl;
+}
+
+// --help and --version; 0 for any other argument.
+int print_gnu_information(const String& argument)
+{
+    if (argument == "--help")
+        print_usage();
+    else if (argument == "--version")
+        print_gnu_version();
+    else
+        return 0;
+    return 1;
 }
 
 // KELM_BATCH set to anything but "" or "0" asks for batch mode.
@@ -719,6 +799,14 @@ int main(int argc, char** argv)
     if (first == "-v") {
         print_version();
         std::exit(0);
+    }
+    // --help and --version are read anywhere (but as the file of -run), as
+    // GNU programs read them, before any other option.
+    for (int i = 1; i < argc; ++i) {
+        if (i > 2 && String(argv[i - 1]) == "-run")
+            continue;
+        if (print_gnu_information(argv[i]))
+            std::exit(0);
     }
     // The window keeps its boxes: only a command-line run reads the environment.
     batch_mode = batch_asked_by_environment();
