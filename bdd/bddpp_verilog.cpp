@@ -85,7 +85,7 @@ void Verilog_module_put(bddpp_manager& manager, std::ostream& out, const verilog
         unused.push_back("clk");
     }
     if (!unused.empty()) {
-        out << "  // Read by nothing." << endl;
+        out << "  // Signals that nothing reads, gathered for lint tools." << endl;
         out << "  wire unused = &{";
         for (size_t u = 0; u < unused.size(); u++)
             out << (u > 0 ? ", " : "") << unused[u];

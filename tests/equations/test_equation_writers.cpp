@@ -475,6 +475,6 @@ TEST(EquationWriters, VerilogTiesUndefinedSignalsAndGathersUnreadOnes)
                          "  always @(posedge clk or negedge reset)\n    if (!reset) begin\n"
                          "      X1 <= 1'b1;\n      X2 <= 1'b0;\n"
                          "    end else begin\n      X1 <= X1next;\n      X2 <= X2next;\n    end\n\n"
-                         "  // Read by nothing.\n  wire unused = &{b};\n\n"
+                         "  // Signals that nothing reads, gathered for lint tools.\n  wire unused = &{b};\n\n"
                          "endmodule\n");
 }

@@ -53,7 +53,7 @@ module deux (
       X2 <= X2next;
     end
 
-  // Read by nothing.
+  // Signals that nothing reads, gathered for lint tools.
   wire unused = &{RE1, FE1, ZX1, RTL1, FE2};
 
 endmodule

@@ -28,7 +28,7 @@ module bare (
       X2 <= X2next;
     end
 
-  // Read by nothing.
+  // Signals that nothing reads, gathered for lint tools.
   wire unused = &{X0, X1, X2};
 
 endmodule

@@ -27,7 +27,7 @@ module door (
       X1 <= X1next;
     end
 
-  // Read by nothing.
+  // Signals that nothing reads, gathered for lint tools.
   wire unused = &{tick, X0};
 
 endmodule
