@@ -172,9 +172,7 @@ TEST(RunOption, AgreesWithTheGeneratedCAndTheInterpreter)
     std::mt19937 random(31);
     while (charts.size() < 23) {
         const std::string text = compil_test::random_chart(random);
-        auto chart = compil_test::bdd_form(text);
-        std::set<int> failing;
-        if (chart->check_interpreted_parallelism().empty() && compil_test::explore(*chart, failing) == PFI_STABLE)
+        if (compil_test::reachable_mode_compiles(text))
             charts.push_back({"random" + std::to_string(charts.size()), text});
     }
 

@@ -230,9 +230,7 @@ TEST(VerilogTarget, ToolsAgreeWithTheAutomatonAndTheBlif)
     const size_t fixed = charts.size();
     while (charts.size() < fixed + 16) {
         const std::string text = compil_test::random_chart(random, charts.size() % 2 ? "\"not (a and b)\"" : "");
-        auto chart = compil_test::bdd_form(text);
-        std::set<int> failing;
-        if (chart->check_interpreted_parallelism().empty() && compil_test::explore(*chart, failing) == PFI_STABLE)
+        if (compil_test::reachable_mode_compiles(text))
             charts.push_back({"random " + std::to_string(charts.size()), text});
     }
 

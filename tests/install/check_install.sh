@@ -9,13 +9,8 @@
 set -euo pipefail
 build=$(cd "${1:?usage: check_install.sh <build> <source>}" && pwd)
 source=$(cd "${2:?usage: check_install.sh <build> <source>}" && pwd)
-for tool in man groff readelf; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "SKIPPED: $tool is not installed (scripts/install-deps.sh installs it)"
-    exit 77
-  fi
-done
-fail() { echo "FAILED: $*"; exit 1; }
+. "$(dirname "$0")/checks.sh"
+needs man groff readelf
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/kelm-install.XXXXXX")
 trap 'rm -rf "$root"' EXIT

@@ -8,13 +8,8 @@
 #   tests/install/check_package.sh <build folder>
 set -euo pipefail
 build=$(cd "${1:?usage: check_package.sh <build>}" && pwd)
-for tool in cpack dpkg-deb dpkg-shlibdeps man; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "SKIPPED: $tool is not installed (scripts/install-deps.sh installs it)"
-    exit 77
-  fi
-done
-fail() { echo "FAILED: $*"; exit 1; }
+. "$(dirname "$0")/checks.sh"
+needs cpack dpkg-deb dpkg-shlibdeps man
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/kelm-package.XXXXXX")
 trap 'rm -rf "$out"' EXIT
