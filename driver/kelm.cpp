@@ -137,8 +137,8 @@ int apply_option(const String& argument)
 
 void print_help()
 {
-    const String banner = String("        auteur ") + kelm_author + ", version " + kelm_version + ", Bddexpression version " +
-                          Bddexpression_version() + ", BDD version " + Bdd_version();
+    const String banner = String("        auteur ") + kelm_author + ", version " + kelm_version +
+                          ", Bddexpression version " + Bddexpression_version() + ", BDD version " + Bdd_version();
     const std::vector<String> lines = {
         "",
         "        KELM: compilateur GRAFCET vers SC",
