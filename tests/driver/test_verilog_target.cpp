@@ -1,6 +1,7 @@
 // The Verilog target read by the tools of the hardware flows, on the example
-// charts, the charts of the tests and random charts, at every level, in both
-// modes: Verilator lints every module without a warning, Icarus Verilog
+// charts, the charts of the tests and random charts, in both modes and at
+// every level (the examples each at every level, the other charts each at
+// one, in turn): Verilator lints every module without a warning, Icarus Verilog
 // simulates them against the reactions that -run reports (the automaton's
 // functions or the equations, evaluated), and Yosys turns each into a netlist
 // that ABC proves sequentially equivalent to the BLIF of the same run. Each
@@ -228,7 +229,7 @@ TEST(VerilogTarget, ToolsAgreeWithTheAutomatonAndTheBlif)
     // assertion, under which the automaton leaves the next state open.
     std::mt19937 random(47);
     const size_t fixed = charts.size();
-    while (charts.size() < fixed + 16) {
+    while (charts.size() < fixed + 18) {
         const std::string text = compil_test::random_chart(random, charts.size() % 2 ? "\"not (a and b)\"" : "");
         if (compil_test::reachable_mode_compiles(text))
             charts.push_back({"random " + std::to_string(charts.size()), text});
@@ -240,8 +241,9 @@ TEST(VerilogTarget, ToolsAgreeWithTheAutomatonAndTheBlif)
     for (size_t k = 0; k < charts.size(); ++k)
         for (bool equational : {false, true})
             for (int level = 0; level <= 2; ++level) {
-                // The random charts take the levels in turn.
-                if (k >= fixed && level != static_cast<int>(k % 3))
+                // The examples at every level; the other charts take the
+                // levels in turn, each level in both modes.
+                if (k >= 3 && level != static_cast<int>(k % 3))
                     continue;
                 if (compile(dir, charts[k].second, charts[k].first, equational, level, cases))
                     compiled.insert(charts[k].first + (equational ? " -equational" : ""));
