@@ -17,20 +17,40 @@ String verilog_expression(bddpp_manager& manager, const bdd& f, int level)
 
 } // namespace
 
+String Verilog_module_name(const String& module, const std::set<String>& signals)
+{
+    if (!signals.count(module))
+        return module;
+    String name = module + "_module";
+    for (int k = 2; signals.count(name); k++)
+        name = module + "_module" + std::to_string(k);
+    return name;
+}
+
 void Verilog_module_put(bddpp_manager& manager, std::ostream& out, const verilog_module& module, int level)
 {
     auto written = [&manager](const String& name) { return manager.Written_name(name); };
 
     std::vector<String> ports;
-    for (const String& x : module.inputs)
+    std::set<String> signals = {"reset", "clk", "unused"};
+    for (const String& x : module.inputs) {
         ports.push_back("input wire " + written(x));
+        signals.insert(written(x));
+    }
     ports.push_back("input wire reset");
     ports.push_back("input wire clk");
-    for (const String& o : module.outputs)
+    for (const String& o : module.outputs) {
         ports.push_back("output wire " + written(o));
+        signals.insert(written(o));
+    }
+    for (const verilog_register& r : module.registers)
+        signals.insert(written(r.name));
+    for (const String& w : module.wires)
+        signals.insert(written(w));
+    const String name = Verilog_module_name(written(module.name), signals);
 
-    out << "// Verilog generation from " << written(module.name) << endl << endl;
-    out << "module " << written(module.name) << " (" << endl;
+    out << "// Verilog generation from " << name << endl << endl;
+    out << "module " << name << " (" << endl;
     for (size_t p = 0; p < ports.size(); p++)
         out << "  " << ports[p] << (p + 1 < ports.size() ? "," : "") << endl;
     out << ");" << endl << endl;

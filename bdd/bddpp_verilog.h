@@ -10,6 +10,7 @@
 #include "bddpp.h"
 
 #include <iosfwd>
+#include <set>
 #include <vector>
 
 struct verilog_register {
@@ -44,5 +45,11 @@ struct verilog_module {
 // (and the clock and reset when there is no register) are gathered into a
 // wire named "unused", the name that lint tools leave unreported.
 void Verilog_module_put(bddpp_manager& manager, std::ostream& out, const verilog_module& module, int level);
+
+// The name the file gives a module of that name whose signals have those
+// names (all as written): the name itself, or, when a signal has it too, the
+// name followed by "_module" ("_module2"... when that is taken). The language
+// allows the two to meet, but Verilator refuses such a module.
+String Verilog_module_name(const String& module, const std::set<String>& signals);
 
 #endif

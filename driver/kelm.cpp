@@ -5,6 +5,7 @@
 #include "Bddexpression.h"
 #include "FBA_dot.h"
 #include "bddpp.h"
+#include "bddpp_verilog.h"
 #include "class_gt_parser.h"
 #include "formspp.h"
 #include "g_time.h"
@@ -25,6 +26,7 @@
 #include <iostream>
 #include <list>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -336,6 +338,25 @@ bdd_written_names renamings_for(const target_writers& writers, std::optional<tar
     return renamed;
 }
 
+// A module named like one of its signals gets another name in the Verilog
+// file; names: the module's, then every name of the file.
+void report_verilog_module_name(const std::vector<String>& names, const bdd_written_names& renamed,
+                                const String& file)
+{
+    auto written = [&renamed](const String& name) {
+        auto found = renamed.find(name);
+        return found == renamed.end() ? name : found->second;
+    };
+    std::set<String> signals = {"reset", "clk", "unused"};
+    for (size_t k = 1; k < names.size(); k++)
+        signals.insert(written(names[k]));
+    const String module = written(names.front());
+    const String name = Verilog_module_name(module, signals);
+    if (name != module)
+        kelm_report("WARNING: the module \"" + module + "\" has the name of one of its signals, which Verilator " +
+                    "refuses: written \"" + name + "\" in " + file);
+}
+
 // Calls the writers of the requested targets in the fixed order of a run.
 // The documentation stays pending: the CPU time line completes it.
 void generate_outputs(target_files& files, const target_writers& writers)
@@ -401,8 +422,14 @@ void generate_outputs(target_files& files, const target_writers& writers)
     if (doc_mode)
         write(".doc", writers.doc, true);
     // Last: its covers may build nodes that no other target may see.
-    if (verilog_mode)
-        write_renamed(".v", target_language::verilog, writers.verilog);
+    if (verilog_mode) {
+        const bdd_written_names renamed = renamings_for(writers, target_language::verilog, base + ".v");
+        report_verilog_module_name(writers.names, renamed, base + ".v");
+        write(".v", [&](std::ostream& out) {
+            if (writers.verilog)
+                writers.verilog(out, renamed);
+        });
+    }
 }
 
 // The BDD clean-up after a compilation, skipped when noarrange_mode is set.

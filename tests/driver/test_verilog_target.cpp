@@ -9,6 +9,7 @@
 #include "compil/compil_test_charts.h"
 #include "driver/run_report.h"
 #include "fba/fba_tools.h"
+#include "bddpp_verilog.h"
 #include "kelm_test_util.h"
 
 #include <gtest/gtest.h>
@@ -335,4 +336,45 @@ TEST(VerilogTarget, OtherFilesKeepTheirBytes)
                 EXPECT_EQ(mask_cpu_time(read_file(without.file(file))), mask_cpu_time(read_file(with.file(file))))
                     << file;
         }
+}
+
+// A chart whose module is named like one of its signals (an output here):
+// the language allows it, Verilator does not, so the module gets another
+// name, reported once.
+TEST(VerilogTarget, ModuleNamedLikeASignal)
+{
+    struct Name {
+        std::string module;
+        std::set<String> signals;
+        std::string written;
+    } names[] = {
+        {"pump", {"a", "pumps"}, "pump"},
+        {"pump", {"a", "pump"}, "pump_module"},
+        {"pump", {"pump", "pump_module", "pump_module2"}, "pump_module3"},
+    };
+    for (const Name& n : names)
+        EXPECT_EQ(Verilog_module_name(n.module, n.signals), n.written) << n.written;
+
+    std::string chart = read_file(source_path("examples/door.gt"));
+    chart.replace(chart.find("Name: door"), 10, "Name: motor");
+    for (const char* mode : {"-O1", "-equational"}) {
+        scratch_dir dir;
+        write_file(dir.file("motor.gt"), chart);
+        const run_result r = run_kelm(dir.path(), {"motor", "-verilog", mode});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string warning = "WARNING: the module \"motor\" has the name of one of its signals, which "
+                                    "Verilator refuses: written \"motor_module\" in motor.v\n";
+        EXPECT_NE(r.err.find(warning), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(warning), r.err.rfind(warning));
+        const std::string v = read_file(dir.file("motor.v"));
+        EXPECT_EQ(v.rfind("// Verilog generation from motor_module\n\nmodule motor_module (\n", 0), 0u) << v;
+        EXPECT_NE(v.find("  output wire motor\n"), std::string::npos) << v;
+        if (tool_available("verilator")) {
+            std::string output;
+            EXPECT_EQ(run_command("cd '" + dir.path() + "' && verilator --lint-only -Wall -Wno-DECLFILENAME motor.v",
+                                  output),
+                      0)
+                << output;
+        }
+    }
 }
