@@ -5,6 +5,7 @@
 #include "Bddexpression.h"
 #include "FBA_dot.h"
 #include "bddpp.h"
+#include "bddpp_verilog.h"
 #include "class_gt_parser.h"
 #include "formspp.h"
 #include "g_time.h"
@@ -25,6 +26,7 @@
 #include <iostream>
 #include <list>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -46,19 +48,22 @@ int ino_mode = 0;
 int vhdl_mode = 0;
 int altera_mode = 0;
 int doc_mode = 0;
+int verilog_mode = 0;
 int svg_mode = 0;
 int dot_mode = 0;
 int run_mode = 0;
 String run_file;
 
 const char* const kelm_version = "5.5.6";
+static const char* const kelm_author = "Lomar";
 
 void reset_mode_flags()
 {
     for (int* flag : {&simul_mode, &explain_mode, &show_mode, &noarrange_mode,
                       &no_interpreted_parallelism_check_mode, &optimisation_mode, &step_mode, &equ_mode,
                       &sc_mode, &tev_mode, &lustre_mode, &esterel_mode, &blif_mode, &vm_mode, &internal_mode,
-                      &c_mode, &ino_mode, &vhdl_mode, &altera_mode, &doc_mode, &svg_mode, &dot_mode, &run_mode})
+                      &c_mode, &ino_mode, &vhdl_mode, &altera_mode, &doc_mode, &verilog_mode, &svg_mode, &dot_mode,
+                      &run_mode, &batch_mode})
         *flag = 0;
     run_file.clear();
 }
@@ -114,6 +119,8 @@ const option_entry option_table[] = {
     {"-doc", &doc_mode, 1},
     {"-svg", &svg_mode, 1},
     {"-dot", &dot_mode, 1},
+    {"-verilog", &verilog_mode, 1},
+    {"-batch", &batch_mode, 1},
 };
 
 // Sets the flag of one option; 0 when the argument is no option.
@@ -132,8 +139,8 @@ int apply_option(const String& argument)
 
 void print_help()
 {
-    const String banner = String("        auteur Lomar, version ") + kelm_version + ", Bddexpression version " +
-                          Bddexpression_version() + ", BDD version " + Bdd_version();
+    const String banner = String("        auteur ") + kelm_author + ", version " + kelm_version +
+                          ", Bddexpression version " + Bddexpression_version() + ", BDD version " + Bdd_version();
     const std::vector<String> lines = {
         "",
         "        KELM: compilateur GRAFCET vers SC",
@@ -212,10 +219,97 @@ void print_version()
               << Bddexpression_version() << ", BDD version " << Bdd_version() << std::endl;
 }
 
+// --help: the usage in English, one line per option, GNU style.
+void print_usage()
+{
+    static const char* const lines[] = {
+        "Usage: kelm CHART[.gt] [OPTION]...",
+        "  or:  kelm -h | -v | --help | --version",
+        "  or:  kelm",
+        "Compile the GRAFCET chart CHART.gt into a synchronous boolean automaton and",
+        "write it in the notations that the options ask for, each into CHART followed",
+        "by the extension of its target; CHART.log is always written. The chart name",
+        "comes first. Without arguments kelm opens its window (a display is needed).",
+        "",
+        "Targets:",
+        "  -sc            SC circuit for the Esterel tool chain (.sc; not with",
+        "                   -equational)",
+        "  -tev           boolean equations for the TEV analyser (.ba)",
+        "  -lustre        Lustre node (.lus)",
+        "  -esterel       Esterel module (.strl)",
+        "  -vm            Vemo module (.vm)",
+        "  -blif          BLIF netlist (.blif)",
+        "  -vhdl          VHDL entity and architecture (.vhd)",
+        "  -altera        the VHDL file with std_logic, for Altera devices",
+        "  -verilog       Verilog-2005 module (.v)",
+        "  -c             C reaction function (.c) and its header (.h)",
+        "  -ino           Arduino sketch (.ino)",
+        "  -doc           documentation in French (.doc)",
+        "  -intern        the automaton's own dump (.fba; not with -equational)",
+        "  -svg           the chart as drawn (.svg)",
+        "  -dot           the reachable situations for Graphviz (.dot)",
+        "  -run FILE      run the reactions of FILE one by one, report in CHART.run",
+        "",
+        "Compilation:",
+        "  -equational    equational compilation (one register per step) instead of",
+        "                   the search of the reachable situations",
+        "  -O0, -O1, -O2  optimisation level of the sums of products (default -O0)",
+        "  -step          guard every transition: one level of transitions per",
+        "                   reaction",
+        "  -noipcheck     skip the interpreted-parallelism check",
+        "  -noarrange     skip the BDD clean-up after compilation",
+        "  -simul         export every step as two outputs (pw3 simulator)",
+        "",
+        "Messages:",
+        "  -explain       trace the reading and the compilation into CHART.log",
+        "  -show          progress lines on standard output",
+        "  -batch         messages on standard error only, never in a message box",
+        "                   (the same when KELM_BATCH is set and not 0)",
+        "",
+        "  -h             the historical help, in French",
+        "  -v             the version line",
+        "      --help     display this help and exit",
+        "      --version  output version information and exit",
+        "",
+        "Exit status: 0 on success (warnings included), 1 on an error.",
+    };
+    for (const char* line : lines)
+        std::cout << line << std::endl;
+}
+
+// --version: the program's version, its engines' and its author, GNU style.
+void print_gnu_version()
+{
+    std::cout << "kelm " << kelm_version << std::endl
+              << "Bddexpression version " << Bddexpression_version() << ", BDD version " << Bdd_version() << std::endl
+              << std::endl
+              << "Written by " << kelm_author << "." << std::endl;
+}
+
+// --help and --version; 0 for any other argument.
+int print_gnu_information(const String& argument)
+{
+    if (argument == "--help")
+        print_usage();
+    else if (argument == "--version")
+        print_gnu_version();
+    else
+        return 0;
+    return 1;
+}
+
+// KELM_BATCH set to anything but "" or "0" asks for batch mode.
+int batch_asked_by_environment()
+{
+    const char* value = std::getenv("KELM_BATCH");
+    return value && *value && String(value) != "0";
+}
+
 int some_output_requested()
 {
     return sc_mode || tev_mode || lustre_mode || esterel_mode || blif_mode || vm_mode || internal_mode ||
-           simul_mode || c_mode || ino_mode || vhdl_mode || doc_mode || svg_mode || dot_mode || run_mode;
+           simul_mode || c_mode || ino_mode || vhdl_mode || doc_mode || verilog_mode || svg_mode || dot_mode ||
+           run_mode;
 }
 
 // The writers of one automaton, each bound to it and to the run's options,
@@ -224,7 +318,7 @@ int some_output_requested()
 struct target_writers {
     std::vector<String> names;
     std::function<void(std::ostream&)> sc, blif, fba, doc;
-    std::function<void(std::ostream&, const bdd_written_names&)> tev, esterel, lustre, vm, ino, vhdl;
+    std::function<void(std::ostream&, const bdd_written_names&)> tev, esterel, lustre, vm, ino, vhdl, verilog;
     std::function<void(std::ostream&, std::ostream&, const bdd_written_names&)> c;
 };
 
@@ -242,6 +336,25 @@ bdd_written_names renamings_for(const target_writers& writers, std::optional<tar
         renamed.insert(r);
     }
     return renamed;
+}
+
+// A module named like one of its signals gets another name in the Verilog
+// file; names: the module's, then every name of the file.
+void report_verilog_module_name(const std::vector<String>& names, const bdd_written_names& renamed,
+                                const String& file)
+{
+    auto written = [&renamed](const String& name) {
+        auto found = renamed.find(name);
+        return found == renamed.end() ? name : found->second;
+    };
+    std::set<String> signals = {"reset", "clk", "unused"};
+    for (size_t k = 1; k < names.size(); k++)
+        signals.insert(written(names[k]));
+    const String module = written(names.front());
+    const String name = Verilog_module_name(module, signals);
+    if (name != module)
+        kelm_report("WARNING: the module \"" + module + "\" has the name of one of its signals, which Verilator " +
+                    "refuses: written \"" + name + "\" in " + file);
 }
 
 // Calls the writers of the requested targets in the fixed order of a run.
@@ -308,6 +421,15 @@ void generate_outputs(target_files& files, const target_writers& writers)
         write_renamed(".vhd", target_language::vhdl, writers.vhdl);
     if (doc_mode)
         write(".doc", writers.doc, true);
+    // Last: its covers may build nodes that no other target may see.
+    if (verilog_mode) {
+        const bdd_written_names renamed = renamings_for(writers, target_language::verilog, base + ".v");
+        report_verilog_module_name(writers.names, renamed, base + ".v");
+        write(".v", [&](std::ostream& out) {
+            if (writers.verilog)
+                writers.verilog(out, renamed);
+        });
+    }
 }
 
 // The BDD clean-up after a compilation, skipped when noarrange_mode is set.
@@ -431,6 +553,9 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
         automaton.VHDL_put(out, altera, level, renamed);
     };
     writers.doc = [&](std::ostream& out) { automaton.DOC_put(out, level); };
+    writers.verilog = [&](std::ostream& out, const bdd_written_names& renamed) {
+        automaton.VERILOG_put(out, level, renamed);
+    };
     generate_outputs(files, writers);
     // Last: both build nodes in the managers, which no target may see.
     const std::list<String> impulses = chart.liste_outputs_impulsionnelles();
@@ -493,6 +618,9 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
         a.VHDL_put(out, altera_mode, module, renamed);
     };
     writers.doc = [&](std::ostream& out) { a.DOC_put(out, level, module); };
+    writers.verilog = [&](std::ostream& out, const bdd_written_names& renamed) {
+        a.VERILOG_put(out, level, module, renamed);
+    };
     generate_outputs(files, writers);
     if (dot_mode)
         kelm_report("WARNING: -dot draws the reachable situations, which the equational mode does not explore: "
@@ -699,6 +827,16 @@ int main(int argc, char** argv)
         print_version();
         std::exit(0);
     }
+    // --help and --version are read anywhere (but as the file of -run), as
+    // GNU programs read them, before any other option.
+    for (int i = 1; i < argc; ++i) {
+        if (i > 2 && String(argv[i - 1]) == "-run")
+            continue;
+        if (print_gnu_information(argv[i]))
+            std::exit(0);
+    }
+    // The window keeps its boxes: only a command-line run reads the environment.
+    batch_mode = batch_asked_by_environment();
     for (int i = 2; i < argc; ++i) {
         if (String(argv[i]) == "-run") {
             if (i + 1 == argc) {

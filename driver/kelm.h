@@ -6,7 +6,8 @@
 #include "trace_modes.h"
 
 // Process-wide option flags, all 0 at start; show_mode and explain_mode are
-// declared with the stages that read them (trace_modes.h).
+// declared with the stages that read them (trace_modes.h), batch_mode with
+// the message box (formspp.h).
 extern int simul_mode;
 extern int noarrange_mode;
 extern int no_interpreted_parallelism_check_mode;
@@ -25,6 +26,7 @@ extern int ino_mode;
 extern int vhdl_mode;
 extern int altera_mode;
 extern int doc_mode;
+extern int verilog_mode;
 // -svg, -dot and -run FILE (run_mode is set with the file's name).
 extern int svg_mode;
 extern int dot_mode;

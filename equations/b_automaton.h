@@ -92,6 +92,11 @@ public:
     void INO_put_grafcet(std::ostream& out, int level, const String& module,
                          const std::list<String>& impulsive_actions, const bdd_written_names& renamed = {}) const;
     void VHDL_put(std::ostream& out, int altera, const String& module, const bdd_written_names& renamed = {}) const;
+    // A Verilog-2005 module: the registers on the rising clock edge, loaded
+    // with their initial values by the active-low reset; every equation a
+    // continuous assignment of its definition's cover.
+    void VERILOG_put(std::ostream& out, int level, const String& module,
+                     const bdd_written_names& renamed = {}) const;
     // Every name that the targets write: the module name, then the variables.
     std::vector<String> names_in_targets(const String& module) const;
 

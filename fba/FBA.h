@@ -148,6 +148,10 @@ public:
     void ino_put_grafcet(std::ostream& out, int level, std::list<String>& impulsive_actions,
                          const bdd_written_names& renamed = {}) const;
     void DOC_put(std::ostream& out, int level) const;
+    // A Verilog-2005 module: one register per step on the rising clock edge,
+    // loaded with the initial situation by the active-low reset; the next
+    // states and the actions are continuous assignments of their covers.
+    void VERILOG_put(std::ostream& out, int level, const bdd_written_names& renamed = {}) const;
     // Every name that the targets write: the module name, the inputs, the
     // BDD variables of the steps and the actions.
     std::vector<String> names_in_targets() const;

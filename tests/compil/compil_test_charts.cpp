@@ -146,4 +146,11 @@ int explore(tpen_BDD_fichier& chart, std::set<int>& failing, std::vector<std::se
     return PFI_STABLE;
 }
 
+bool reachable_mode_compiles(const std::string& text)
+{
+    auto chart = bdd_form(text);
+    std::set<int> failing;
+    return chart->check_interpreted_parallelism().empty() && explore(*chart, failing) == PFI_STABLE;
+}
+
 } // namespace compil_test

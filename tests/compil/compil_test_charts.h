@@ -39,6 +39,11 @@ std::set<int> vars(const tpen_BDD_fichier& chart, std::initializer_list<const ch
 // assertions: the body of the chart's Assertion section.
 std::string random_chart(std::mt19937& random, const std::string& assertions = "");
 
+// True when the reachable-situation mode compiles the chart of the .gt text:
+// its alternatives are exclusive and the search succeeds from every
+// situation it reaches.
+bool reachable_mode_compiles(const std::string& text);
+
 // The chart's verdict as the compilation would find it: PFI_STABLE when the
 // search succeeds from every situation it reaches (listed in reached when
 // given), otherwise the first failure, and in failing the situation where it

@@ -59,7 +59,7 @@ std::vector<std::string> charts()
 
 TEST(EngineDifferential, EveryChartEveryTargetEveryLevelBothModes)
 {
-    const std::string targets = "-sc -tev -lustre -esterel -blif -vm -vhdl -c -ino -doc";
+    const std::string targets = "-sc -tev -lustre -esterel -blif -vm -vhdl -c -ino -doc -verilog";
     scratch_dir literal_dir, fast_dir;
     for (const std::string& chart : charts()) {
         const std::string text = read_file(chart);
