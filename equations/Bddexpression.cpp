@@ -308,57 +308,82 @@ Bddexpression* Bddexpressionwood::exp(int k) const
 
 // ---------------------------------------------------------------- dates
 
+// The walks below keep their own stack of (index, next neighbour) frames:
+// around a loop a date climbs up to twice the number of variables, so a
+// walk as deep as the wood is large must not use the call stack. Each frame
+// resumes where the depth-first order left it, so the dates (and the cut-off
+// below) fall exactly as a recursive walk would set them.
+
+void Bddexpressionwood::propagate_date(std::vector<int>& date, const std::vector<std::set<long>>& next, long i, int d)
+{
+    struct Frame {
+        long index;
+        std::set<long>::const_iterator neighbour;
+        int next_date;
+    };
+    std::vector<Frame> stack;
+    auto enter = [&](long n, int dn) {
+        if (n < 0 || n >= nb_vars)
+            return;
+        if (date[n] != 0 && date[n] >= dn)
+            return;
+        date[n] = dn;
+        nb_level = std::max(nb_level, dn + 1);
+        stack.push_back({n, next[n].begin(), dn + weight_of(n)});
+    };
+    enter(i, d);
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        // Around a loop the dates would grow for ever.
+        if (top.neighbour == next[top.index].end() || nb_level > 2 * nb_vars) {
+            stack.pop_back();
+            continue;
+        }
+        const long c = *top.neighbour++;
+        const int dc = top.next_date;
+        enter(c, dc);
+    }
+}
+
+void Bddexpressionwood::clear_dates(std::vector<int>& date, const std::vector<std::set<long>>& next, long i)
+{
+    std::vector<std::pair<long, std::set<long>::const_iterator>> stack;
+    auto enter = [&](long n) {
+        if (n < 0 || n >= nb_vars || date[n] == 0)
+            return;
+        date[n] = 0;
+        stack.emplace_back(n, next[n].begin());
+    };
+    enter(i);
+    while (!stack.empty()) {
+        auto& top = stack.back();
+        if (top.second == next[top.first].end()) {
+            stack.pop_back();
+            continue;
+        }
+        const long c = *top.second++;
+        enter(c);
+    }
+}
+
 void Bddexpressionwood::early_propagation(long i, int d)
 {
-    if (i < 0 || i >= nb_vars)
-        return;
-    if (early[i] != 0 && early[i] >= d)
-        return;
-    early[i] = d;
-    nb_level = std::max(nb_level, d + 1);
-    const int w = weight_of(i);
-    for (long c : down[i]) {
-        // Around a loop the dates would grow for ever.
-        if (nb_level > 2 * nb_vars)
-            break;
-        if (c >= 0 && c < nb_vars)
-            early_propagation(c, d + w);
-    }
+    propagate_date(early, down, i, d);
 }
 
 void Bddexpressionwood::late_propagation(long i, int d)
 {
-    if (i < 0 || i >= nb_vars)
-        return;
-    if (late[i] != 0 && late[i] >= d)
-        return;
-    late[i] = d;
-    nb_level = std::max(nb_level, d + 1);
-    const int w = weight_of(i);
-    for (long c : up[i]) {
-        if (nb_level > 2 * nb_vars)
-            break;
-        if (c >= 0 && c < nb_vars)
-            late_propagation(c, d + w);
-    }
+    propagate_date(late, up, i, d);
 }
 
 void Bddexpressionwood::clear_effect_early_propagation(long i)
 {
-    if (i < 0 || i >= nb_vars || early[i] == 0)
-        return;
-    early[i] = 0;
-    for (long c : down[i])
-        clear_effect_early_propagation(c);
+    clear_dates(early, down, i);
 }
 
 void Bddexpressionwood::clear_effect_late_propagation(long i)
 {
-    if (i < 0 || i >= nb_vars || late[i] == 0)
-        return;
-    late[i] = 0;
-    for (long c : up[i])
-        clear_effect_late_propagation(c);
+    clear_dates(late, up, i);
 }
 
 void Bddexpressionwood::clear_privious_dependances_and_dates(long i)

@@ -167,6 +167,10 @@ private:
 
     // Weight of the equation of i in propagation, 1 without equation.
     int weight_of(long i) const;
+    // Longest-path dating from i along next (down for early dates, up for
+    // late ones), and the clearing of what such a dating reached.
+    void propagate_date(std::vector<int>& date, const std::vector<std::set<long>>& next, long i, int d);
+    void clear_dates(std::vector<int>& date, const std::vector<std::set<long>>& next, long i);
     void resize_arrays(int new_length);
     // The equations of the earliest order, skipping indices without one.
     std::vector<const Bddexpression*> earliest_equations() const;
