@@ -174,8 +174,9 @@ std::string plant_cell(int stations, int steps, bool guarded_start)
             return text;
         };
         const int t = static_cast<int>(transitions.size());
-        transitions.push_back(std::to_string(t) + " " + std::to_string(700 + 7 * t) + " " + std::to_string(60 + 80 * t) +
-                              " FR: (" + list(from) + ") TO: (" + list(to) + ") : \"" + receptivity + "\"");
+        transitions.push_back(std::to_string(t) + " " + std::to_string(700 + 7 * t) + " " +
+                              std::to_string(60 + 80 * t) + " FR: (" + list(from) + ") TO: (" + list(to) + ") : \"" +
+                              receptivity + "\"");
     };
     std::vector<int> firsts, lasts;
     for (int k = 0; k < stations; ++k) {

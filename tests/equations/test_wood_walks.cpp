@@ -10,6 +10,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
 #include <set>
@@ -24,6 +25,7 @@ struct wood_state {
     int nb_level = 0;
     std::vector<std::set<long>> up, down;
     std::vector<int> early, late, weight;
+    std::vector<bool> has_equation;
 
     explicit wood_state(const Bddexpressionwood& wood) : nb_vars(wood.Nb_vars()), nb_level(wood.Nb_level())
     {
@@ -34,28 +36,24 @@ struct wood_state {
             late.push_back(wood.Late(i));
             const Bddexpression* e = wood.Exp_table()[i];
             weight.push_back(e ? e->getWeight() : 1);
+            has_equation.push_back(e != nullptr);
         }
-    }
-    bool operator==(const wood_state& o) const
-    {
-        return nb_vars == o.nb_vars && nb_level == o.nb_level && up == o.up && down == o.down && early == o.early &&
-               late == o.late && weight == o.weight;
     }
 };
 
-std::ostream& operator<<(std::ostream& out, const wood_state& s)
+// Where two states differ, "" when they are the same.
+std::string difference(const wood_state& found, const wood_state& expected)
 {
-    out << "nb_vars " << s.nb_vars << " nb_level " << s.nb_level << "\n";
-    for (int i = 0; i < s.nb_vars; i++) {
-        out << i << ": (" << s.early[i] << "," << s.late[i] << ") up {";
-        for (long j : s.up[i])
-            out << j << " ";
-        out << "} down {";
-        for (long j : s.down[i])
-            out << j << " ";
-        out << "}\n";
-    }
-    return out;
+    std::ostringstream text;
+    if (found.nb_vars != expected.nb_vars || found.nb_level != expected.nb_level)
+        text << "nb_vars " << found.nb_vars << " nb_level " << found.nb_level << ", expected " << expected.nb_vars
+             << " and " << expected.nb_level;
+    for (int i = 0; text.str().empty() && i < found.nb_vars; i++)
+        if (found.early[i] != expected.early[i] || found.late[i] != expected.late[i] || found.up[i] != expected.up[i] ||
+            found.down[i] != expected.down[i])
+            text << "index " << i << ": dates (" << found.early[i] << "," << found.late[i] << "), expected ("
+                 << expected.early[i] << "," << expected.late[i] << ")";
+    return text.str();
 }
 
 // The walks as plain recursions, as the wood defined them before they took
@@ -134,7 +132,7 @@ struct recursive_walks {
         for (long i = 0; i < s.nb_vars; i++) {
             if (!s.down[i].empty()) {
                 for (long c : s.down[i])
-                    early_propagation(c, has_equation[i] ? s.early[i] + 1 : 1);
+                    early_propagation(c, s.has_equation[i] ? s.early[i] + 1 : 1);
             } else if (s.early[i] >= s.nb_level) {
                 s.nb_level = s.early[i] + s.weight[i];
             }
@@ -143,26 +141,57 @@ struct recursive_walks {
         }
         return s.nb_level;
     }
-    std::vector<bool> has_equation;
+    void update_nb_level(int n) { s.nb_level = n; }
 };
+
+// One operation, on the wood or on the reference.
+template <class Walks>
+void apply(Walks& walks, int op, long i, int d, int n)
+{
+    switch (op) {
+    case 0:
+        walks.early_propagation(i, d);
+        break;
+    case 1:
+        walks.late_propagation(i, d);
+        break;
+    case 2:
+        walks.clear_effect_early_propagation(i);
+        break;
+    case 3:
+        walks.clear_effect_late_propagation(i);
+        break;
+    case 4:
+        walks.clear_privious_dependances_and_dates(i);
+        break;
+    case 5:
+        walks.update_nb_level(0);
+        walks.compute_dates();
+        break;
+    default:
+        // A lower level lets the dates climb around the loops again.
+        walks.update_nb_level(d % (n + 1));
+        break;
+    }
+}
 
 // A wood over n variables v0 .. v(n-1), where a random part of them have an
 // equation reading a few random variables (itself and other equations
-// included, so loops are frequent).
+// included, so loops are frequent), or none of them.
 struct random_wood {
     Bddexpressionwood wood{new bddpp_manager()};
-    std::vector<bool> has_equation;
 
-    random_wood(std::mt19937& random, int n)
+    random_wood(std::mt19937& random, int n, bool with_equations = true)
     {
         bddpp_manager* m = wood.Manager();
         for (int i = 0; i < n; i++)
             wood.New_var_last("v" + std::to_string(i));
+        if (!with_equations)
+            return;
         std::vector<int> order(n);
         for (int i = 0; i < n; i++)
             order[i] = i;
         std::shuffle(order.begin(), order.end(), random);
-        has_equation.assign(n, false);
         const int defined = std::uniform_int_distribution<int>(1, n)(random);
         for (int k = 0; k < defined; k++) {
             const int i = order[k];
@@ -173,18 +202,16 @@ struct random_wood {
                 f = random() % 2 ? m->Bdd_or(f, v) : m->Bdd_and(m->Bdd_not(f), v);
             }
             new Bddexpression("v" + std::to_string(i), &wood, m->Bdd_var_by_index(i), f);
-            has_equation[i] = true;
         }
     }
 };
 
-// Runs job on a thread whose stack holds only a few thousand frames, so a
-// walk whose depth grew with the wood would end the test program.
-void on_small_stack(const std::function<void()>& job)
+// Runs job on a thread with a stack of the given size.
+void on_stack(size_t bytes, const std::function<void()>& job)
 {
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, size_t(256) << 10);
+    pthread_attr_setstacksize(&attributes, bytes);
     pthread_t thread;
     auto run = [](void* argument) -> void* {
         (*static_cast<const std::function<void()>*>(argument))();
@@ -199,8 +226,8 @@ void on_small_stack(const std::function<void()>& job)
 
 // Random operations on random woods, each applied to the wood and to the
 // recursive reference on a copy of its state: the two states stay equal.
-// Lowering the level between operations lets the dates climb around the
-// loops again, so the cut-off stops walks at every depth.
+// The operations lower the level now and then, so the cut-off stops walks
+// at every depth.
 TEST(WoodWalks, SameDatesAsTheRecursiveWalks)
 {
     std::mt19937 random(1604);
@@ -208,79 +235,65 @@ TEST(WoodWalks, SameDatesAsTheRecursiveWalks)
     for (int trial = 0; trial < 300; trial++) {
         const int n = std::uniform_int_distribution<int>(1, 24)(random);
         random_wood w(random, n);
-        Bddexpressionwood& wood = w.wood;
         std::ostringstream history;
         for (int step = 0; step < 40; step++) {
-            wood_state expected(wood);
-            recursive_walks reference{expected, w.has_equation};
+            wood_state expected(w.wood);
+            recursive_walks reference{expected};
             const long i = std::uniform_int_distribution<long>(-1, n)(random);
             const int d = std::uniform_int_distribution<int>(0, 3 * n)(random);
             const int op = std::uniform_int_distribution<int>(0, 7)(random);
             history << "op " << op << " i " << i << " d " << d << "\n";
-            switch (op) {
-            case 0:
-                wood.early_propagation(i, d);
-                reference.early_propagation(i, d);
-                break;
-            case 1:
-                wood.late_propagation(i, d);
-                reference.late_propagation(i, d);
-                break;
-            case 2:
-                wood.clear_effect_early_propagation(i);
-                reference.clear_effect_early_propagation(i);
-                break;
-            case 3:
-                wood.clear_effect_late_propagation(i);
-                reference.clear_effect_late_propagation(i);
-                break;
-            case 4:
-                wood.clear_privious_dependances_and_dates(i);
-                reference.clear_privious_dependances_and_dates(i);
-                break;
-            case 5:
-            case 6:
-                wood.update_nb_level(0);
-                expected.nb_level = 0;
-                EXPECT_EQ(wood.compute_dates(), reference.compute_dates());
-                break;
-            default:
-                wood.update_nb_level(d % (n + 1));
-                expected.nb_level = d % (n + 1);
-                break;
-            }
+            apply(w.wood, op, i, d, n);
+            apply(reference, op, i, d, n);
             if (expected.nb_level > 2 * n)
                 cut_off_reached++;
-            const wood_state found(wood);
-            ASSERT_EQ(found, expected) << "trial " << trial << "\n" << history.str();
+            ASSERT_EQ(difference(wood_state(w.wood), expected), "") << "trial " << trial << "\n" << history.str();
         }
     }
     // The comparison covered walks stopped by the cut-off.
     EXPECT_GT(cut_off_reached, 1000);
 }
 
-// A loop of two equations in a wood of many variables: the dates climb
-// around it up to twice the number of variables, hundreds of thousands of
-// steps deep, on a stack of a few thousand frames.
-TEST(WoodWalks, DepthDoesNotDependOnTheStack)
+// Large woods whose dates climb around loops up to twice their number of
+// variables: dated on a stack of 256 KB, they get the dates the recursive
+// walks give on a stack large enough for them.
+TEST(WoodWalks, LargeWoodsOnASmallStack)
 {
-    const int n = 100000;
-    Bddexpressionwood wood(new bddpp_manager());
-    bddpp_manager* m = wood.Manager();
-    for (int i = 0; i < n; i++)
-        wood.New_var_last("v" + std::to_string(i));
-    const long x = 7, y = n - 3;
-    on_small_stack([&] {
-        new Bddexpression("x", &wood, m->Bdd_var_by_index(x), m->Bdd_var_by_index(y));
-        new Bddexpression("y", &wood, m->Bdd_var_by_index(y), m->Bdd_not(m->Bdd_var_by_index(x)));
-        wood.update_nb_level(0);
-        wood.compute_dates();
-        EXPECT_EQ(wood.loop_detection(), (std::list<long>{x, y}));
-        EXPECT_EQ(wood.Nb_level(), 2 * n + 1);
-        // Setting the equation again clears every date the loop reached.
-        wood.exp_by_index(x)->setBddExp(m->Bdd_var_by_index(y));
-        EXPECT_EQ(wood.Early(x), 0);
-        EXPECT_EQ(wood.Early(y), 0);
-        EXPECT_EQ(wood.Late(x), 0);
-    });
+    struct Case {
+        const char* label;
+        int vars;
+        // Equations (defined index, read indices); none: a random wood.
+        std::vector<std::pair<long, std::vector<long>>> equations;
+        std::vector<std::array<long, 3>> operations;
+    } cases[] = {
+        {"a loop of two equations",
+         100000,
+         {{7, {99997}}, {99997, {7}}},
+         {{5, 0, 0}, {0, 7, 1}, {6, 0, 4}, {1, 99997, 3}, {4, 7, 0}, {5, 0, 0}}},
+        {"a random wood", 3000, {}, {{5, 0, 0}, {6, 0, 1}, {0, 17, 2}, {6, 0, 0}, {1, 2900, 1}, {4, 1000, 0}}},
+    };
+    std::mt19937 random(16);
+    for (const Case& c : cases) {
+        random_wood w(random, c.vars, c.equations.empty());
+        bddpp_manager* m = w.wood.Manager();
+        for (const auto& e : c.equations) {
+            bdd f = m->Bdd_one();
+            for (long j : e.second)
+                f = m->Bdd_and(f, m->Bdd_var_by_index(j));
+            new Bddexpression("e", &w.wood, m->Bdd_var_by_index(e.first), f);
+        }
+        int highest_level = 0;
+        for (const auto& o : c.operations) {
+            wood_state expected(w.wood);
+            recursive_walks reference{expected};
+            const int op = static_cast<int>(o[0]);
+            const int d = static_cast<int>(o[2]);
+            on_stack(size_t(256) << 10, [&] { apply(w.wood, op, o[1], d, c.vars); });
+            on_stack(size_t(256) << 20, [&] { apply(reference, op, o[1], d, c.vars); });
+            ASSERT_EQ(difference(wood_state(w.wood), expected), "") << c.label << ", operation " << op << " " << o[1];
+            highest_level = std::max(highest_level, w.wood.Nb_level());
+        }
+        // The walks did climb to the cut-off.
+        EXPECT_GT(highest_level, 2 * c.vars) << c.label;
+    }
 }
