@@ -440,7 +440,7 @@ int Bddexpressionwood::skip_turns(date_walk& w, std::vector<int>& date, long c, 
     const size_t b = second.entry;
     const size_t now = w.steps.size();
     const long long turn = static_cast<long long>(dc) - second.date;
-    if (now - b != b - a || second.date - first.date != turn)
+    if (turn <= 0 || now - b != b - a || second.date - first.date != turn)
         return dc;
     // Whatever the answer, the next try waits for a turn's length of steps.
     w.next_try = now + (b - a);
