@@ -581,6 +581,12 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
     if (!automaton->make_sortable(show_mode, explain_mode, log)) {
         const String message = "Error: possibly unstable grafcet! compilation aborted ...";
         kelm_report(message);
+        if (automaton->loops_too_large())
+            std::cerr << "  the loops of unguarded transitions need more than "
+                      << Bddexpressionwood::max_loop_breaking_equations
+                      << " equations once split on their inputs: guard a transition of each loop (\":\" before"
+                         " its receptivity), or compile in the default mode"
+                      << std::endl;
         std::cerr << std::endl;
         std::exit(1);
     }

@@ -668,6 +668,13 @@ std::set<long> Bddexpressionwood::loop_breaking(const std::set<long>& cuts, int&
             ok = 0;
             break;
         }
+        // The loops left would double again: a chart whose loops of unguarded
+        // transitions read many inputs would fill the memory before the end.
+        if (static_cast<long>(created.size() + 2 * loops.size()) > max_loop_breaking_equations) {
+            loops_too_large = true;
+            ok = 0;
+            break;
+        }
         blocked.insert(best);
 
         const long n = nb_vars;

@@ -134,7 +134,12 @@ public:
     std::list<long> loop_detection();
     // Breaks the loops by Shannon expansion on variables of cuts; returns the
     // indices of the variables created, ok tells whether no loop is left.
+    // Each split doubles the equations of the loops: past
+    // max_loop_breaking_equations created ones it gives up (ok 0, and
+    // Loop_breaking_too_large() then holds).
     std::set<long> loop_breaking(const std::set<long>& cuts, int& ok);
+    static const long max_loop_breaking_equations = 1L << 17;
+    bool Loop_breaking_too_large() const { return loops_too_large; }
     std::list<long> earliest_sort() const;
     std::list<long> latest_sort() const;
     void early_propagation(long i, int d);
@@ -192,6 +197,7 @@ private:
     std::vector<std::set<long>> down;
     std::vector<int> late;
     int nb_level;
+    bool loops_too_large = false;
     // The dating walks' stack and records, kept from one walk to the next.
     std::unique_ptr<date_walk> walk;
 };

@@ -74,6 +74,9 @@ public:
     // Breaks the combinational loops on the inputs and dates the equations
     // for the writers; 0 when a loop cannot be broken.
     int make_sortable(int show, int explain, std::ostream& log);
+    // After make_sortable gave 0: the loops could be split, but into more
+    // equations than the wood takes.
+    bool loops_too_large() const { return wood->Loop_breaking_too_large(); }
     void putbdd(const bdd& f, std::ostream& out, int level) const;
     friend std::ostream& operator<<(std::ostream& out, const b_automaton& automaton);
 

@@ -523,3 +523,23 @@ TEST(EquationalMode, ParallelStationsWithTheirOwnSensors)
         EXPECT_EQ(output, expected_lines(*bdd_chart, eq_reference::run(*bdd_chart, sequence))) << c.label;
     }
 }
+
+// Unguarded loops over many inputs: each split doubles their equations, so
+// three stations would fill the memory. The run ends with the refusal of an
+// unbreakable loop and a line that says why and what to do.
+TEST(EquationalMode, LoopsThatSplitIntoTooManyEquationsAreRefused)
+{
+    scratch_dir dir;
+    write_file(dir.file("m.gt"), renamed(plant_cell(3, 8, false)));
+    std::string output;
+    EXPECT_EQ(eq_fixture::run_command("cd " + quoted(dir.path()) + " && env -u DISPLAY " + quoted(kelm_program()) +
+                                          " m -equational -c 2>&1 >/dev/null | grep -v '^avec '",
+                                      output),
+              0);
+    EXPECT_EQ(output, "EQU_MODE demande\n"
+                      "Error: possibly unstable grafcet! compilation aborted ...\n"
+                      "  the loops of unguarded transitions need more than 131072 equations once split on their "
+                      "inputs: guard a transition of each loop (\":\" before its receptivity), or compile in the "
+                      "default mode\n\n");
+    EXPECT_FALSE(file_exists(dir.file("m.c")));
+}
