@@ -38,15 +38,13 @@ struct bdd_cube_lists {
     std::vector<size_t> ends;
 };
 
-// The algorithms the engine runs. `literal` is the reference: and/or without
+// The algorithms a manager runs. `literal` is the reference: and/or without
 // a table of computed results, the full ternary tree for prime implicants,
 // collection by passes over the sorted table. `fast` memoises and uses other
 // cover algorithms where no node number can be seen, and gives the same
-// functions, node global ids, node counts and cube lists. One setting for the
-// whole process, fast by default.
+// functions, node global ids, node counts and cube lists (but see the walk
+// budget at Bdd_prime_implicants).
 enum class bdd_engine { literal, fast };
-void Bdd_set_engine(bdd_engine engine);
-bdd_engine Bdd_current_engine();
 
 // How one manager computes: the engine's algorithms, and whether some output
 // reads the manager's node numbers or node count after its covers are
@@ -224,8 +222,9 @@ public:
 
 class bddpp_manager {
 public:
-    bddpp_manager();
-    // A fresh manager with the variables (names and order) of other, no other node.
+    explicit bddpp_manager(const bdd_policy& policy = bdd_policy());
+    // A fresh manager with the variables (names and order) and the policy of
+    // other, no other node.
     explicit bddpp_manager(bddpp_manager* other);
     ~bddpp_manager();
     bddpp_manager(const bddpp_manager&) = delete;
@@ -239,17 +238,15 @@ public:
     // Number of entries of the unique table.
     long Map_size() const;
 
-    // Declares that no node number of this manager is read after its covers
-    // are computed (no global id printed, no Bdd_total_size), so that the
-    // fast engine may compute prime implicants and covers through other
-    // intermediate functions than the literal algorithms. The cube lists stay
-    // the same; only the nodes created on the way differ.
-    void Set_cover_nodes_unobserved(int on) { cover_nodes_unobserved = on != 0; }
-    int Cover_nodes_unobserved() const { return cover_nodes_unobserved; }
-
-    // The manager's policy: what every layer asks to choose an algorithm.
-    bdd_policy Policy() const { return {Bdd_current_engine(), !cover_nodes_unobserved}; }
-    void Set_node_numbers_observed(bool observed) { cover_nodes_unobserved = !observed; }
+    // The manager's policy, the one thing every layer asks to choose an
+    // algorithm. A manager made from another takes the other's policy.
+    const bdd_policy& Policy() const { return policy; }
+    void Set_policy(const bdd_policy& p) { policy = p; }
+    // Declares whether some output reads this manager's node numbers (global
+    // ids printed, Bdd_total_size) after its covers are computed. While none
+    // does, the fast engine may compute prime implicants and covers through
+    // other intermediate functions; the cube lists stay the same.
+    void Set_node_numbers_observed(bool observed) { policy.node_numbers_observed = observed; }
 
     bdd_node* New_node_var_last(const String& name);
     bdd_node* New_node_var_before(long index, const String& name);
@@ -293,8 +290,9 @@ public:
     bdd Bdd_ite(const bdd& f, const bdd& g, const bdd& h);
     // f is the variable at index under link (index -1: the constant node).
     bdd Bdd_ite(int link, long index, const bdd& g, const bdd& h);
-    // The recursive apply on (a, x) and (b, y), without a table of computed
-    // results; link receives the link of the returned node.
+    // The conjunction and the disjunction of (a, x) and (b, y), with a table
+    // of computed results under the fast engine; link receives the link of
+    // the returned node.
     bdd_node* Bdd_and(int a, bdd_node* x, int b, bdd_node* y, int& link);
     bdd_node* Bdd_or(int a, bdd_node* x, int b, bdd_node* y, int& link);
 
@@ -491,19 +489,17 @@ private:
     void grow_arrays();
     bdd_node* new_variable_node(long id);
     [[noreturn]] void node_memory_exhausted() const;
-    [[noreturn]] void and_or_internal_error(const char* header, int a, bdd_node* x, int b, bdd_node* y, int lr,
-                                            bdd_node* r);
+    [[noreturn]] void and_internal_error(int a, bdd_node* x, int b, bdd_node* y, int lr, bdd_node* r);
     // The name the printers write for variable id (no copy).
     const String& written_name_of_id(long id) const;
     std::pair<int, bdd_node*> cube_reduce_rec(int link, bdd_node* node, const int* values);
     std::pair<int, bdd_node*> replace_rec(int link, bdd_node* node, const long* new_index);
 
     // Fast engine (bddpp_fast.cpp, bddpp_fast_cover.cpp).
-    bdd_node* and_memo(int a, bdd_node* x, int b, bdd_node* y, int& link);
-    bdd_node* and_fast(const char* who, int a, bdd_node* x, int b, bdd_node* y, int& link);
+    template <bool memo>
+    bdd_node* apply_and(int a, bdd_node* x, int b, bdd_node* y, int& link);
     void gc_literal();
     void gc_fast();
-    bool fast_covers() const;
     void prime_implicants_tdd_dag(const bdd& f, bdd_list& out);
     void prime_implicants_walk(const bdd& f, bdd_list& out);
     void walk_primes(const bdd& f, bdd_list& out);
@@ -538,7 +534,7 @@ private:
     // Incremented by every collection that frees a node: results remembered
     // before it may name freed nodes.
     unsigned generation;
-    bool cover_nodes_unobserved;
+    bdd_policy policy;
     const bdd_written_names* written_names = nullptr;
 };
 

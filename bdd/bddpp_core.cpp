@@ -234,17 +234,16 @@ std::vector<bdd_node*> bddpp_manager::nodes_in_key_order() const
     return nodes;
 }
 
-bddpp_manager::bddpp_manager()
+bddpp_manager::bddpp_manager(const bdd_policy& policy)
     : nb_vars(0), capacity(16), next_global_id(2), names(16), var_nodes(16, nullptr), id_to_index(16, 0),
       index_to_id(16, 0), assoc_nodes(16, nullptr), node_map(new bdd_unique_table), gc_calls(0), one_node(nullptr),
       supports(new bdd_support_pool), computed(new bdd_computed_table), covers_done(new bdd_covers_memo),
-      generation(0),
-      cover_nodes_unobserved(false)
+      generation(0), policy(policy)
 {
     one_node = new bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
 }
 
-bddpp_manager::bddpp_manager(bddpp_manager* other) : bddpp_manager()
+bddpp_manager::bddpp_manager(bddpp_manager* other) : bddpp_manager(other ? other->policy : bdd_policy())
 {
     if (!other)
         return;
@@ -568,26 +567,14 @@ bdd bddpp_manager::Bdd_not(const bdd& f)
 bdd bddpp_manager::Bdd_and(const bdd& f, const bdd& g)
 {
     int link = 1;
-    bdd_node* r;
-    if (Bdd_current_engine() == bdd_engine::fast)
-        r = and_fast("Bdd_and", f.link_type(), f.node(), g.link_type(), g.node(), link);
-    else
-        r = Bdd_and(f.link_type(), f.node(), g.link_type(), g.node(), link);
+    bdd_node* r = Bdd_and(f.link_type(), f.node(), g.link_type(), g.node(), link);
     return bdd(this, link, r);
 }
 
 bdd bddpp_manager::Bdd_or(const bdd& f, const bdd& g)
 {
     int link = 1;
-    bdd_node* r;
-    // f or g is the complement of (not f) and (not g): the same nodes, reached
-    // in the same order.
-    if (Bdd_current_engine() == bdd_engine::fast) {
-        r = and_fast("Bdd_or", -f.link_type(), f.node(), -g.link_type(), g.node(), link);
-        link = -link;
-    } else {
-        r = Bdd_or(f.link_type(), f.node(), g.link_type(), g.node(), link);
-    }
+    bdd_node* r = Bdd_or(f.link_type(), f.node(), g.link_type(), g.node(), link);
     return bdd(this, link, r);
 }
 
@@ -614,9 +601,12 @@ bdd bddpp_manager::Bdd_ite(int link, long index, const bdd& g, const bdd& h)
     return Bdd_ite(f, g, h);
 }
 
-void bddpp_manager::and_or_internal_error(const char* header, int a, bdd_node* x, int b, bdd_node* y, int lr,
-                                          bdd_node* r)
+void bddpp_manager::and_internal_error(int a, bdd_node* x, int b, bdd_node* y, int lr, bdd_node* r)
 {
+    const String header = "INTERNAL ERROR in Bdd_and(): result has an index (" +
+                          std::to_string(Bdd_node_index(r)) + ") less than the operands (" +
+                          std::to_string(Bdd_node_index(x)) + " ) of x  and (" + std::to_string(Bdd_node_index(y)) +
+                          ") of y!";
     std::cerr << header << endl;
     Bdd_global_clear_marks();
     long n = Bdd_incremental_id(x, 0);
@@ -639,133 +629,6 @@ void bddpp_manager::and_or_internal_error(const char* header, int a, bdd_node* x
     std::cerr << endl;
     Bdd_stats(std::cerr);
     exit(1);
-}
-
-bdd_node* bddpp_manager::Bdd_and(int a, bdd_node* x, int b, bdd_node* y, int& link)
-{
-    if (!x || !y) {
-        std::cerr << "ERROR: call bddpp_manager::Bdd_and() with null reference" << endl;
-        std::cerr << "Bdd_and(" << static_cast<void*>(x) << "," << static_cast<void*>(y) << ")" << endl;
-        exit(1);
-    }
-    if (x == one_node) {
-        link = a == 1 ? b : -1;
-        return a == 1 ? y : one_node;
-    }
-    if (y == one_node) {
-        link = b == 1 ? a : -1;
-        return b == 1 ? x : one_node;
-    }
-    if (x == y) {
-        if (a == b) {
-            link = a;
-            return x;
-        }
-        link = -1;
-        return one_node;
-    }
-    const long ix = Bdd_node_index(x);
-    const long iy = Bdd_node_index(y);
-    long top;
-    int lt = 1, le = 1;
-    bdd_node* t;
-    bdd_node* e;
-    if (ix < iy) {
-        top = ix;
-        t = Bdd_and(a, x->then_node, b, y, lt);
-        e = Bdd_and(a * x->else_link, x->else_node, b, y, le);
-    } else if (ix > iy) {
-        top = iy;
-        t = Bdd_and(b, y->then_node, a, x, lt);
-        e = Bdd_and(b * y->else_link, y->else_node, a, x, le);
-    } else {
-        top = ix;
-        t = Bdd_and(a, x->then_node, b, y->then_node, lt);
-        e = Bdd_and(a * x->else_link, x->else_node, b * y->else_link, y->else_node, le);
-    }
-    bdd_node* r;
-    int lr;
-    if (t == e && lt == le) {
-        r = t;
-        lr = lt;
-    } else {
-        lr = 1;
-        r = Find_or_create_bdd_node(top, lt, le, t, e, lr);
-    }
-    if (r && r != one_node) {
-        const long ir = Bdd_node_index(r);
-        if (ir < ix && ir < iy) {
-            const String header = "INTERNAL ERROR in Bdd_and(): result has an index (" + std::to_string(ir) +
-                                  ") less than the operands (" + std::to_string(ix) + " ) of x  and (" +
-                                  std::to_string(iy) + ") of y!";
-            and_or_internal_error(header.c_str(), a, x, b, y, lr, r);
-        }
-    }
-    link = lr;
-    return r;
-}
-
-bdd_node* bddpp_manager::Bdd_or(int a, bdd_node* x, int b, bdd_node* y, int& link)
-{
-    if (!x || !y) {
-        std::cerr << "ERROR: call bddpp_manager::Bdd_or() with null reference" << endl;
-        exit(1);
-    }
-    if (x == one_node) {
-        link = a == 1 ? 1 : b;
-        return a == 1 ? one_node : y;
-    }
-    if (y == one_node) {
-        link = b == 1 ? 1 : a;
-        return b == 1 ? one_node : x;
-    }
-    if (x == y) {
-        if (a == b) {
-            link = a;
-            return x;
-        }
-        link = 1;
-        return one_node;
-    }
-    const long ix = Bdd_node_index(x);
-    const long iy = Bdd_node_index(y);
-    long top;
-    int lt = 1, le = 1;
-    bdd_node* t;
-    bdd_node* e;
-    if (ix < iy) {
-        top = ix;
-        t = Bdd_or(a, x->then_node, b, y, lt);
-        e = Bdd_or(a * x->else_link, x->else_node, b, y, le);
-    } else if (ix > iy) {
-        top = iy;
-        t = Bdd_or(b, y->then_node, a, x, lt);
-        e = Bdd_or(b * y->else_link, y->else_node, a, x, le);
-    } else {
-        top = ix;
-        t = Bdd_or(a, x->then_node, b, y->then_node, lt);
-        e = Bdd_or(a * x->else_link, x->else_node, b * y->else_link, y->else_node, le);
-    }
-    bdd_node* r;
-    int lr;
-    if (t == e && lt == le) {
-        r = t;
-        lr = lt;
-    } else {
-        lr = 1;
-        r = Find_or_create_bdd_node(top, lt, le, t, e, lr);
-    }
-    if (r && r != one_node) {
-        const long ir = Bdd_node_index(r);
-        if (ir < ix && ir < iy) {
-            const String header = "INTERNAL ERROR in Bdd_or(): result has an index (" + std::to_string(ir) +
-                                  ") less than the operands (" + std::to_string(ix) + ") and (" +
-                                  std::to_string(iy) + ")!";
-            and_or_internal_error(header.c_str(), a, x, b, y, lr, r);
-        }
-    }
-    link = lr;
-    return r;
 }
 
 bdd bddpp_manager::Bdd_then(const bdd& f)
@@ -902,7 +765,7 @@ void bddpp_manager::Bdd_gc()
 {
     if (!node_map)
         return;
-    if (Bdd_current_engine() == bdd_engine::fast)
+    if (policy.fast())
         gc_fast();
     else
         gc_literal();

@@ -85,11 +85,11 @@ void bddpp_manager::Bdd_prime_implicants(const bdd& f, bdd_list& out)
         out.push_back(f);
         return;
     }
-    if (fast_covers()) {
+    if (policy.free_nodes()) {
         prime_implicants_walk(f, out);
         return;
     }
-    if (Bdd_current_engine() == bdd_engine::fast) {
+    if (policy.fast()) {
         prime_implicants_tdd_dag(f, out);
         return;
     }
@@ -113,7 +113,7 @@ void bddpp_manager::Bdd_essential_implicants(const bdd& f, bdd_list& essential, 
     others.clear();
     bdd_list primes;
     Bdd_prime_implicants(f, primes);
-    if (fast_covers()) {
+    if (policy.free_nodes()) {
         essential_fast(primes, essential, others);
         return;
     }
@@ -188,7 +188,7 @@ void bddpp_manager::Bdd_sop_1(const bdd& f, bdd_list& out)
         out.push_back(f);
         return;
     }
-    if (fast_covers()) {
+    if (policy.free_nodes()) {
         sop_1_fast(f, out);
         return;
     }

@@ -24,11 +24,6 @@
 
 using std::endl;
 
-bool bddpp_manager::fast_covers() const
-{
-    return Bdd_current_engine() == bdd_engine::fast && cover_nodes_unobserved;
-}
-
 namespace {
 
 // Key of a function: its node's global id and its link.

@@ -282,7 +282,7 @@ bdd bddpp_manager::Bdd_simplify3(const bdd& f, const bdd& c)
 {
     if (!f.node() || f.node() == one_node)
         return f;
-    if (fast_covers())
+    if (policy.free_nodes())
         return simplify3_fast(f, c);
     bdd_list primes;
     Bdd_prime_implicants(f, primes);

@@ -40,14 +40,15 @@ String assertion_message(const String& text)
 
 } // namespace
 
-tpen_BDD_fichier::tpen_BDD_fichier(tpen_fichier* source) : tpen_fichier(chart_or_empty(source))
+tpen_BDD_fichier::tpen_BDD_fichier(tpen_fichier* source, const bdd_policy& policy)
+    : tpen_fichier(chart_or_empty(source))
 {
     conditions_externes.clear();
     evenements_externes.clear();
     conditions_internes.clear();
     evenements_internes.clear();
     gardes.assign(nbr_transitions(), 0);
-    cree_bdd_manager();
+    cree_bdd_manager(policy);
     cree_table_bdd_recept();
     cree_table_bdd_assertions();
     // Action conditions are parsed by the compilation; their ignored ends
@@ -59,9 +60,9 @@ tpen_BDD_fichier::tpen_BDD_fichier(tpen_fichier* source) : tpen_fichier(chart_or
 
 tpen_BDD_fichier::~tpen_BDD_fichier() = default;
 
-void tpen_BDD_fichier::cree_bdd_manager()
+void tpen_BDD_fichier::cree_bdd_manager(const bdd_policy& policy)
 {
-    manager.reset(new bddpp_manager());
+    manager.reset(new bddpp_manager(policy));
     // The index is taken from the variable created: a name met twice (two
     // inputs of one name) yields the variable that already exists.
     auto cree = [this](const String& name) {

@@ -436,7 +436,7 @@ int PFI_symbolique(tpen_BDD_fichier& chart, const std::set<int>& X0, const std::
                    const std::set<int>& Eca0, std::list<trans_instantanee>* evolutions, std::set<int>* culprits,
                    bool explain, std::ostream& trace)
 {
-    if (Bdd_current_engine() == bdd_engine::fast) {
+    if (chart.man()->Policy().fast()) {
         tpe_tables_pfi tables(chart);
         auto dans = [](const std::set<int>& V, int size) { return V.empty() || (*V.begin() >= 0 && *V.rbegin() < size); };
         const int variables = chart.nombre_variables();

@@ -105,8 +105,6 @@ static bdd translation_memo(bddpp_manager* from, const bdd& f, bddpp_manager* to
 
 bdd bdd_translation_by_String(bddpp_manager* from, const bdd& f, bddpp_manager* to)
 {
-    if (Bdd_current_engine() == bdd_engine::literal)
-        return translation_memo(from, f, to, nullptr);
     std::unordered_map<uint64_t, bdd> done;
     return translation_memo(from, f, to, &done);
 }
@@ -123,7 +121,7 @@ String chaine_ens_num_grafcet_trans(const tpen_BDD_fichier& chart, const std::se
 }
 
 std::unique_ptr<FBA> normalise_FBA(tpen_BDD_fichier& chart, const std::set<int>& initial,
-                                   std::vector<int>& output_to_action, bool node_count_observed)
+                                   std::vector<int>& output_to_action)
 {
     std::list<FSM_input> inputs;
     for (int v : chart.ens_conditions_externes())
@@ -147,7 +145,7 @@ std::unique_ptr<FBA> normalise_FBA(tpen_BDD_fichier& chart, const std::set<int>&
     }
     const std::list<String> actions(names.begin(), names.end());
 
-    auto fba = std::make_unique<FBA>(chart.mon_nom_module(), initial, inputs, actions, steps, node_count_observed);
+    auto fba = std::make_unique<FBA>(chart.mon_nom_module(), initial, inputs, actions, steps, chart.man()->Policy());
 
     for (int s = 0; s < chart.nbr_etapes(); ++s) {
         for (int k = 0; k < chart.nbr_actions(s); ++k) {
@@ -483,7 +481,7 @@ void explore_fast(tpe_tables_pfi& tables, std::ostream& log, const std::set<int>
 
 } // namespace
 
-std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream& log, bool node_count_observed)
+std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream& log)
 {
     std::vector<int> output_to_action;
     log << endl << "EFFECTIVE COMPILATION" << endl << endl;
@@ -492,10 +490,10 @@ std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream
 
     std::set<int> initial;
     lis_Xtheta(chart, initial);
-    const bool fast = Bdd_current_engine() == bdd_engine::fast;
-    std::unique_ptr<FBA> fba = normalise_FBA(chart, initial, output_to_action, node_count_observed || !fast);
+    std::unique_ptr<FBA> fba = normalise_FBA(chart, initial, output_to_action);
+    const bool node_count_observed = !fba->get_manager()->Policy().free_nodes();
 
-    if (fast) {
+    if (chart.man()->Policy().fast()) {
         tpe_tables_pfi tables(chart);
         if (tables.utilisables()) {
             explore_fast(tables, log, initial, *fba, output_to_action, node_count_observed);

@@ -2,6 +2,8 @@
 // The driver owns the objects of a run and calls the stages one after the other.
 #include "kelm.h"
 
+#include "engine_choice.h"
+
 #include "Bddexpression.h"
 #include "FBA_dot.h"
 #include "bddpp.h"
@@ -387,9 +389,10 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
                         const std::list<String>& impulse_outputs, const std::vector<run_reaction>& reactions)
 {
     std::cerr << "RECHERCHE PAR ETAT ACCESSIBLES demande" << std::endl;
-    // The clean-up lines print the automaton's node count.
-    const bool node_count_observed = explain_mode && !noarrange_mode;
-    std::unique_ptr<FBA> fba = genere_FBA_symbolique(chart, log, node_count_observed);
+    // The clean-up lines print the automaton's node count; its manager takes
+    // the policy of the chart's.
+    chart.man()->Set_node_numbers_observed(explain_mode && !noarrange_mode);
+    std::unique_ptr<FBA> fba = genere_FBA_symbolique(chart, log);
     // Action conditions are parsed by the compilation: report their unknown names after it.
     report_unknown_names(chart);
 
@@ -399,7 +402,7 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
         [&automaton] { automaton.bdd_garbage_collector(); }, [&automaton] { automaton.bdd_var_reorder(); });
     // No node number of the automaton's manager is printed from here on, so
     // its covers may go through other intermediate functions.
-    automaton.get_manager()->Set_cover_nodes_unobserved(1);
+    automaton.get_manager()->Set_node_numbers_observed(false);
     if (explain_mode) {
         log << std::endl << "BOOLEAN AUTOMATON:" << std::endl << std::endl << std::flush;
         log << automaton;
@@ -619,7 +622,7 @@ void run_compilation(const String& base)
     tpen_fichier& chart = *parser.result();
 
     // Receptivity and assertion errors of the BDD form come before the checks.
-    tpen_BDD_fichier* bdd_chart = new tpen_BDD_fichier(&chart);
+    tpen_BDD_fichier* bdd_chart = new tpen_BDD_fichier(&chart, bdd_policy{kelm_engine, true});
     report_unknown_names(*bdd_chart);
     report_partial_readings(*bdd_chart);
 
