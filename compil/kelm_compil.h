@@ -135,6 +135,15 @@ public:
 
 std::ostream& operator<<(std::ostream& out, const trans_instantanee& evolution);
 
+// One evolution as the search finds it, from its starting situation, with
+// the sets of the search's algebra.
+template <class S> struct evolution_trouvee {
+    S final;
+    bdd cond;
+    // One condition per output of the chart.
+    std::vector<bdd> actions;
+};
+
 // The pending cases of one search, first in, first out.
 class tpe_contexte {
 public:
