@@ -178,6 +178,8 @@ public:
 
     etapes etapes_vides() const { return bit_set(tb->nb_etapes); }
     transitions transitions_vides() const { return bit_set(tb->nb_transitions); }
+    etapes de_ensemble(const std::set<int>& S) const { return bit_set::of(tb->nb_etapes, S); }
+    fronts evenements_vides() const { return {bit_set(tb->nb_etapes), bit_set(tb->nb_etapes)}; }
     const etapes& toutes_etapes() const { return tb->toutes_etapes; }
     const transitions& toutes_transitions() const { return tb->toutes_transitions; }
     const etapes& pre(int t) const { return tb->pre[t]; }

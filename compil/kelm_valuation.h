@@ -82,6 +82,8 @@ public:
 
     etapes etapes_vides() const { return {}; }
     transitions transitions_vides() const { return {}; }
+    etapes de_ensemble(const std::set<int>& S) const { return S; }
+    evenements evenements_vides() const { return {}; }
     const etapes& toutes_etapes() const { return toutes_e; }
     const transitions& toutes_transitions() const { return toutes_t; }
     const etapes& pre(int t) const { return pres[t]; }
