@@ -2,10 +2,12 @@
 // and/or/ite, cofactors, garbage collection, statistics and walks.
 #include "bddpp.h"
 #include "bddpp_tables.h"
+#include "kelm_error.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <unordered_set>
 
 using std::endl;
@@ -173,9 +175,8 @@ int64_t bdd_node_signature(long var_id, int else_link, const bdd_node* then_node
     const long t = then_node ? then_node->get_global_id() : -1;
     const long e = else_node ? else_node->get_global_id() : -1;
     if (t < 0 || e < 0) {
-        std::cerr << "FATAL ERROR in bdd_node_signature(): bad global id of a child node (then: " << t
-                  << ", else: " << e << ")!" << endl;
-        exit(1);
+        kelm_internal_failure("FATAL ERROR in bdd_node_signature(): bad global id of a child node (then: " +
+                              std::to_string(t) + ", else: " + std::to_string(e) + ")!\n");
     }
     const uint64_t key = (static_cast<uint64_t>(var_id) << 41) | (static_cast<uint64_t>(t) << 21) |
                          (static_cast<uint64_t>(e) << 1) | (else_link == 1 ? 1u : 0u);
@@ -496,10 +497,11 @@ String bddpp_manager::Name_var_by_bdd(const bdd& f) const
     if (id == -1)
         return f.link_type() == 1 ? "1" : "0";
     if (id < 0 || id >= nb_vars) {
-        std::cerr << "error in bddpp_manager::Name_var_by_bdd()" << endl;
-        std::cerr << "bdd defined by: " << f << ", is not correct ..." << endl;
-        std::cerr << "(typebdd = " << id << ")" << endl;
-        exit(1);
+        std::ostringstream message;
+        message << "error in bddpp_manager::Name_var_by_bdd()" << endl;
+        message << "bdd defined by: " << f << ", is not correct ..." << endl;
+        message << "(typebdd = " << id << ")" << endl;
+        kelm_internal_failure(message.str());
     }
     return names[id];
 }
@@ -603,11 +605,12 @@ bdd bddpp_manager::Bdd_ite(int link, long index, const bdd& g, const bdd& h)
 
 void bddpp_manager::and_internal_error(int a, bdd_node* x, int b, bdd_node* y, int lr, bdd_node* r)
 {
+    std::ostringstream message;
     const String header = "INTERNAL ERROR in Bdd_and(): result has an index (" +
                           std::to_string(Bdd_node_index(r)) + ") less than the operands (" +
                           std::to_string(Bdd_node_index(x)) + " ) of x  and (" + std::to_string(Bdd_node_index(y)) +
                           ") of y!";
-    std::cerr << header << endl;
+    message << header << endl;
     Bdd_global_clear_marks();
     long n = Bdd_incremental_id(x, 0);
     n = Bdd_incremental_id(y, n);
@@ -615,27 +618,26 @@ void bddpp_manager::and_internal_error(int a, bdd_node* x, int b, bdd_node* y, i
     Bdd_clear_marks(x);
     Bdd_clear_marks(y);
     Bdd_clear_marks(r);
-    std::cerr << endl << endl;
-    std::cerr << "param1= " << (a == -1 ? "NOT" : "") << endl;
-    Print_bdd_structure_loc(std::cerr, 5, x);
+    message << endl << endl;
+    message << "param1= " << (a == -1 ? "NOT" : "") << endl;
+    Print_bdd_structure_loc(message, 5, x);
     if (!x->is_correct())
-        std::cerr << "BE CAREFUL: x is not correct!" << endl << endl;
-    std::cerr << "param2=" << (b == -1 ? "NOT" : "") << endl;
-    Print_bdd_structure_loc(std::cerr, 5, y);
+        message << "BE CAREFUL: x is not correct!" << endl << endl;
+    message << "param2=" << (b == -1 ? "NOT" : "") << endl;
+    Print_bdd_structure_loc(message, 5, y);
     if (!y->is_correct())
-        std::cerr << "BE CAREFUL: y is not correct!" << endl << endl;
-    std::cerr << "result=" << (lr == -1 ? "NOT" : "") << endl;
-    Print_bdd_structure_loc(std::cerr, 5, r);
-    std::cerr << endl;
-    Bdd_stats(std::cerr);
-    exit(1);
+        message << "BE CAREFUL: y is not correct!" << endl << endl;
+    message << "result=" << (lr == -1 ? "NOT" : "") << endl;
+    Print_bdd_structure_loc(message, 5, r);
+    message << endl;
+    Bdd_stats(message);
+    kelm_internal_failure(message.str());
 }
 
 bdd bddpp_manager::Bdd_then(const bdd& f)
 {
     if (!f.node() || f.node()->var_id == -1) {
-        std::cerr << "ERROR in Bdd_then(): calling with a tautologic function!" << endl;
-        exit(1);
+        kelm_internal_failure("ERROR in Bdd_then(): calling with a tautologic function!\n");
     }
     return bdd(this, f.link_type(), f.node()->then_node);
 }
@@ -643,8 +645,7 @@ bdd bddpp_manager::Bdd_then(const bdd& f)
 bdd bddpp_manager::Bdd_else(const bdd& f)
 {
     if (!f.node() || f.node()->var_id == -1) {
-        std::cerr << "ERROR in Bdd_else(): calling with a tautologic function!" << endl;
-        exit(1);
+        kelm_internal_failure("ERROR in Bdd_else(): calling with a tautologic function!\n");
     }
     return bdd(this, f.link_type() * f.node()->else_link, f.node()->else_node);
 }
@@ -733,10 +734,11 @@ size_t bddpp_manager::Node_memory() const
 
 void bddpp_manager::node_memory_exhausted() const
 {
-    std::cerr << "FATAL ERROR: BDD memory exhausted (" << Map_size() << " nodes take more than "
-              << (node_memory_limit >> 20) << " MB)!" << endl
-              << "  --> break compilation processing ..." << endl;
-    exit(1);
+    std::ostringstream message;
+    message << "FATAL ERROR: BDD memory exhausted (" << Map_size() << " nodes take more than "
+            << (node_memory_limit >> 20) << " MB)!" << endl
+            << "  --> break compilation processing ..." << endl;
+    kelm_internal_failure(message.str());
 }
 
 void bddpp_manager::Map_integrate(bdd_node* node)

@@ -1,9 +1,11 @@
 // Covers: the ternary decision tree, prime and essential implicants, and the
 // sums of products of every optimisation level.
 #include "bddpp.h"
+#include "kelm_error.h"
 
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 
 using std::endl;
 
@@ -134,11 +136,12 @@ void bddpp_manager::Bdd_essential_implicants(const bdd& f, bdd_list& essential, 
 void bddpp_manager::Bdd_sop(const bdd& f, bdd_list& out, int level)
 {
     if (f.manager_ref() != this) {
-        std::cerr << "ERROR in bddpp_manager::Bdd_sop():" << endl;
-        std::cerr << "   bdd is not allocated or associated with a bad BDD manager: awaited "
-                  << static_cast<const void*>(this) << " found: " << static_cast<const void*>(f.manager_ref())
-                  << " ..." << endl;
-        exit(1);
+        std::ostringstream message;
+        message << "ERROR in bddpp_manager::Bdd_sop():" << endl;
+        message << "   bdd is not allocated or associated with a bad BDD manager: awaited "
+                << static_cast<const void*>(this) << " found: " << static_cast<const void*>(f.manager_ref())
+                << " ..." << endl;
+        kelm_internal_failure(message.str());
     }
     switch (level) {
     case 1:

@@ -9,10 +9,12 @@
 // is the case as long as no collection has freed a node since it was stored.
 #include "bddpp.h"
 #include "bddpp_tables.h"
+#include "kelm_error.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <utility>
 
 using std::endl;
@@ -87,9 +89,10 @@ bdd_node* bddpp_manager::apply_and(int a, bdd_node* x, int b, bdd_node* y, int& 
 bdd_node* bddpp_manager::Bdd_and(int a, bdd_node* x, int b, bdd_node* y, int& link)
 {
     if (!x || !y) {
-        std::cerr << "ERROR: call bddpp_manager::Bdd_and() with null reference" << endl;
-        std::cerr << "Bdd_and(" << static_cast<void*>(x) << "," << static_cast<void*>(y) << ")" << endl;
-        exit(1);
+        std::ostringstream message;
+        message << "ERROR: call bddpp_manager::Bdd_and() with null reference" << endl;
+        message << "Bdd_and(" << static_cast<void*>(x) << "," << static_cast<void*>(y) << ")" << endl;
+        kelm_internal_failure(message.str());
     }
     if (!policy.fast())
         return apply_and<false>(a, x, b, y, link);
@@ -104,8 +107,7 @@ bdd_node* bddpp_manager::Bdd_and(int a, bdd_node* x, int b, bdd_node* y, int& li
 bdd_node* bddpp_manager::Bdd_or(int a, bdd_node* x, int b, bdd_node* y, int& link)
 {
     if (!x || !y) {
-        std::cerr << "ERROR: call bddpp_manager::Bdd_or() with null reference" << endl;
-        exit(1);
+        kelm_internal_failure("ERROR: call bddpp_manager::Bdd_or() with null reference\n");
     }
     bdd_node* r;
     if (!policy.fast()) {

@@ -2,7 +2,7 @@
 // action conditions as BDDs of one manager, and the text form of a BDD.
 #include "kelm_compil.h"
 
-#include "formspp.h"
+#include "kelm_error.h"
 #include "parse_exp_bdd.h"
 
 #include <algorithm>
@@ -21,9 +21,7 @@ const tpen_fichier& chart_or_empty(const tpen_fichier* source)
 
 [[noreturn]] void fatal(const String& message)
 {
-    fl_show_Smessages(message);
-    std::cerr << message << endl;
-    std::exit(1);
+    throw kelm_error(message);
 }
 
 String receptivity_message(const String& text)
@@ -228,9 +226,8 @@ bdd tpen_BDD_fichier::bdd_assertion(int i) const
 int tpen_BDD_fichier::ident_evenement_etape(int s, const char* prefix, const char* query) const
 {
     if (s < 0 || s >= nbr_etapes()) {
-        std::cerr << "ERREUR INTERNE 2 D'ACCES DANS '" << query << "()'" << endl
-                  << "acces a l'etape " << s << " avec seulement " << nbr_etapes() << " etapes!" << endl;
-        std::exit(1);
+        kelm_internal_failure(String("ERREUR INTERNE 2 D'ACCES DANS '") + query + "()'\nacces a l'etape " +
+                              std::to_string(s) + " avec seulement " + std::to_string(nbr_etapes()) + " etapes!\n");
     }
     return static_cast<int>(manager->Index_var_by_name(prefix + etapes[s].nom));
 }

@@ -7,7 +7,7 @@
 #include "kelm_search.h"
 #include "kelm_sets.h"
 
-#include "formspp.h"
+#include "kelm_error.h"
 #include "trace_modes.h"
 
 #include <algorithm>
@@ -23,19 +23,12 @@ using std::endl;
 
 namespace {
 
-[[noreturn]] void fatal(const String& message)
-{
-    fl_show_Smessages(message);
-    std::cerr << message << endl;
-    std::exit(1);
-}
-
 // A condition that the automaton cannot express (it reads an input_pre_
 // variable, a step event or a step timer) stops the run: dropping it would
 // lose the action, and the engine refuses an empty handle anyway.
 [[noreturn]] void untranslatable(const String& what)
 {
-    fatal("ERROR: " + what + " reads a variable unknown to the automaton (input_pre_, RE, FE or RTL) ...\n\n" +
+    throw kelm_error("ERROR: " + what + " reads a variable unknown to the automaton (input_pre_, RE, FE or RTL) ...\n\n" +
           "  --> break compilation processing ...\n");
 }
 
@@ -293,11 +286,9 @@ String where_line(tpen_BDD_fichier& chart, const std::set<int>& Z)
 // The two failures of a search from Z: written to the log with the line that
 // locates them, then the run ends; the line follows the message on standard
 // error.
-void stop_on_failure(tpen_BDD_fichier& chart, std::ostream& log, const std::set<int>& Z, int r,
+[[noreturn]] void stop_on_failure(tpen_BDD_fichier& chart, std::ostream& log, const std::set<int>& Z, int r,
                      const std::set<int>& culprits)
 {
-    if (r == PFI_STABLE)
-        return;
     String message;
     if (r == PFI_CYCLE) {
         log << "CYCLE linked to : " << endl << ensemble2S(culprits) << endl;
@@ -315,11 +306,7 @@ void stop_on_failure(tpen_BDD_fichier& chart, std::ostream& log, const std::set<
     const String where = where_line(chart, Z);
     if (!where.empty())
         log << where << endl;
-    fl_show_Smessages(message);
-    std::cerr << message << endl;
-    if (!where.empty())
-        std::cerr << where << endl;
-    std::exit(1);
+    throw kelm_error(message, kelm_error::channel::message_box, 1, where.empty() ? String() : where + "\n");
 }
 
 void write_progress(std::ostream& log, int states, size_t remaining)

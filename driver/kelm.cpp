@@ -15,6 +15,7 @@
 #include "kelm_compil.h"
 #include "kelm_compil_equational.h"
 #include "kelm_compil_reachable.h"
+#include "kelm_error.h"
 #include "kelm_run.h"
 #include "target_files.h"
 #include "target_names.h"
@@ -79,8 +80,7 @@ void kelm_report(const String& text)
 
 void kelm_fail(const String& text)
 {
-    kelm_report(text);
-    std::exit(1);
+    throw kelm_error(text);
 }
 
 namespace {
@@ -456,12 +456,9 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
     for (const std::pair<String, String>& unknown : unknown_names)
         kelm_report("WARNING: unknown variable \"" + unknown.first + "\" in expression \"" + unknown.second +
                     "\", read as 0");
-    if (!automaton->make_sortable(show_mode, explain_mode, log)) {
-        const String message = "Error: possibly unstable grafcet! compilation aborted ...";
-        kelm_report(message);
-        std::cerr << std::endl;
-        std::exit(1);
-    }
+    if (!automaton->make_sortable(show_mode, explain_mode, log))
+        throw kelm_error("Error: possibly unstable grafcet! compilation aborted ...", kelm_error::channel::message_box,
+                         1, "\n");
     bddpp_manager* manager = automaton->manager_associe();
     const String module = chart.mon_nom_module();
     clean_up_and_reorder(
@@ -570,23 +567,20 @@ void check_chart(const tpen_fichier& chart)
         kelm_report("WARNING: transition: \"" + s + "\" shadows step \"" + other + "\" !!!\n    --> continuing ...");
 }
 
-// Every failure ends the process with exit(), which skips the log's
-// destructor: flush it from an exit handler so that it keeps what was written.
-std::fstream* active_log = nullptr;
-
-void flush_active_log()
-{
-    if (active_log)
-        active_log->flush();
-}
-
-void keep_log_on_exit(std::fstream& log)
-{
-    active_log = &log;
-    std::atexit(flush_active_log);
-}
-
 } // namespace
+
+// A fatal error of any stage: the stages below have unwound, so the log is
+// flushed and closed and the pending target files are removed; the message
+// is reported as the stage asked and the process ends with its status.
+[[noreturn]] static void end_run(const kelm_error& error)
+{
+    if (error.reported_on() == kelm_error::channel::message_box)
+        kelm_report(error.message());
+    else
+        std::cerr << error.message();
+    std::cerr << error.then_on_standard_error() << std::flush;
+    std::exit(error.status());
+}
 
 void run_compilation(const String& base)
 {
@@ -598,7 +592,6 @@ void run_compilation(const String& base)
 
     std::ifstream chart_file(base + ".gt");
     std::fstream log(base + ".log", std::ios::out | std::ios::trunc);
-    keep_log_on_exit(log);
     target_files files(base, [](const String& file) { kelm_report("ERROR: cannot write " + file); });
     if (!log)
         files.cannot_write(base + ".log");
@@ -658,7 +651,6 @@ void run_compilation(const String& base)
     double seconds = chrono.Stop() / 1000.0;
     log << std::endl << "CPU computing time: " << seconds << " secondes" << std::endl;
     log.close();
-    active_log = nullptr;
     if (log.fail())
         files.cannot_write(base + ".log");
 
@@ -680,7 +672,11 @@ void run_compilation(const String& base)
     form->show(argc, argv);
     if (form->event_loop(chart_name) == winkelm_interface::quit_chosen)
         std::exit(0);
-    run_compilation(chart_name);
+    try {
+        run_compilation(chart_name);
+    } catch (const kelm_error& error) {
+        end_run(error);
+    }
 }
 
 int main(int argc, char** argv)
@@ -720,5 +716,9 @@ int main(int argc, char** argv)
             std::exit(1);
         }
     }
-    run_compilation(chart_base_name(first));
+    try {
+        run_compilation(chart_base_name(first));
+    } catch (const kelm_error& error) {
+        end_run(error);
+    }
 }

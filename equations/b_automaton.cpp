@@ -2,6 +2,8 @@
 // equations and the log dump.
 #include "b_automaton.h"
 
+#include "kelm_error.h"
+
 #include <cstdlib>
 #include <iostream>
 
@@ -15,8 +17,7 @@ b_autom_dec::b_autom_dec(const std::list<String>& state, const std::list<String>
       local_names(locals.begin(), locals.end()), wood(nullptr), wood_taken(0)
 {
     if (next_names.size() != state_names.size()) {
-        std::cerr << "Parameters error in b_autom_dec::b_autom_dec(lists)" << endl;
-        exit(1);
+        kelm_internal_failure("Parameters error in b_autom_dec::b_autom_dec(lists)\n");
     }
     wood = new Bddexpressionwood(new bddpp_manager(policy));
     for (const std::vector<String>* names : {&state_names, &next_names, &input_names, &output_names, &local_names})
