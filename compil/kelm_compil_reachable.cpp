@@ -349,8 +349,12 @@ public:
     {
     }
 
+    // The translated conditions are not kept: a collection must free what a
+    // literal compilation would free.
     template <class S> void evolution(const S& Z, const evolution_trouvee<S>& e)
     {
+        std::vector<bdd> actions;
+        bdd cond;
         translation.translate(ensemble2S(Z), e.actions.data(), e.cond, actions, cond);
         fba.add_evolution(FBA_transition(&fba, en_ensemble(Z), en_ensemble(e.final), actions.data(), cond));
     }
@@ -364,8 +368,6 @@ public:
 private:
     FBA& fba;
     evolution_translation translation;
-    std::vector<bdd> actions;
-    bdd cond;
 };
 
 class deferred_folding {
