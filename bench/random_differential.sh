@@ -3,6 +3,8 @@
 # kelm_literal, every target, each level, both modes, with and without
 # -explain -intern, every file and both streams compared byte for byte.
 #   random_differential.sh BUILD_DIR [charts] [jobs]     (default 2000 charts, 2 jobs)
+# With KELM_DIFFERENTIAL_REFERENCE set to a kelm program (another version's),
+# kelm is compared with it instead of kelm_literal.
 # Prints the failures, if any, and "N passed, N failed" (jobs, not charts).
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)

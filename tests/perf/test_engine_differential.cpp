@@ -69,11 +69,12 @@ std::vector<std::string> every_option()
     return all;
 }
 
-void expect_same_runs(const std::string& what, const std::string& text, const std::vector<std::string>& options)
+void expect_same_runs(const std::string& what, const std::string& text, const std::vector<std::string>& options,
+                      const std::string& reference = KELM_LITERAL_EXE)
 {
     scratch_dir literal_dir, fast_dir;
     for (const std::string& o : options) {
-        const std::string literal = run_and_collect(KELM_LITERAL_EXE, literal_dir, text, o);
+        const std::string literal = run_and_collect(reference, literal_dir, text, o);
         const std::string fast = run_and_collect(KELM_EXE, fast_dir, text, o);
         ASSERT_NE(literal.find("chart.log"), std::string::npos) << what;
         EXPECT_EQ(literal, fast) << what << " " << o;
@@ -123,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Seeds, EngineDifferentialRandom, testing::Values(1u, 11
 
 // The manual run of bench/random_differential.sh: random charts with every
 // option of a whole comparison, seeds KELM_DIFFERENTIAL_FIRST to
-// KELM_DIFFERENTIAL_LAST.
+// KELM_DIFFERENTIAL_LAST, against kelm_literal or the program
+// KELM_DIFFERENTIAL_REFERENCE (a kelm built from another version).
 TEST(EngineDifferentialManual, DISABLED_RandomChartsEveryOption)
 {
     auto number = [](const char* name, unsigned otherwise) {
@@ -132,6 +134,8 @@ TEST(EngineDifferentialManual, DISABLED_RandomChartsEveryOption)
     };
     const unsigned first = number("KELM_DIFFERENTIAL_FIRST", 1);
     const unsigned last = number("KELM_DIFFERENTIAL_LAST", 100);
+    const char* reference = std::getenv("KELM_DIFFERENTIAL_REFERENCE");
     for (unsigned seed = first; seed <= last; ++seed)
-        expect_same_runs("seed " + std::to_string(seed), eq_reference::random_chart(seed), every_option());
+        expect_same_runs("seed " + std::to_string(seed), eq_reference::random_chart(seed), every_option(),
+                         reference && *reference ? reference : KELM_LITERAL_EXE);
 }
