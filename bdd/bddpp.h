@@ -8,8 +8,8 @@
 // next Bdd_gc. Node global ids are printed by the writers, so every operation
 // creates its nodes in one fixed order.
 //
-// Messages go to standard error; internal inconsistencies end the process
-// with status 1.
+// Messages go to standard error; an internal inconsistency throws the
+// kelm_error (standard error only, status 1) that ends the run.
 #ifndef KELM_BDDPP_H
 #define KELM_BDDPP_H
 
@@ -42,8 +42,8 @@ struct bdd_cube_lists {
 // a table of computed results, the full ternary tree for prime implicants,
 // collection by passes over the sorted table. `fast` memoises and uses other
 // cover algorithms where no node number can be seen, and gives the same
-// functions, node global ids, node counts and cube lists (but see the walk
-// budget at Bdd_prime_implicants).
+// functions, node global ids, node counts and cube lists, except the prime
+// implicants past the walk budget (see Bdd_prime_implicants).
 enum class bdd_engine { literal, fast };
 
 // How one manager computes: the engine's algorithms, and whether some output
@@ -172,7 +172,6 @@ public:
 
     bddpp_manager* manager_ref() const { return manager; }
     int link_type() const { return link; }
-    int bdd_link_type() const { return link; }
     bdd_node* node() const { return node_ptr; }
     // Global id of the node, -1 for an empty handle.
     long global_id() const;
@@ -245,7 +244,8 @@ public:
     // Declares whether some output reads this manager's node numbers (global
     // ids printed, Bdd_total_size) after its covers are computed. While none
     // does, the fast engine may compute prime implicants and covers through
-    // other intermediate functions; the cube lists stay the same.
+    // other intermediate functions; the cube lists stay the same (except past
+    // the walk budget, see Bdd_prime_implicants).
     void Set_node_numbers_observed(bool observed) { policy.node_numbers_observed = observed; }
 
     bdd_node* New_node_var_last(const String& name);
@@ -264,8 +264,6 @@ public:
     long Index_var_by_name(const String& name) const;
     long Bdd_if_id(const bdd& f) const;
     long Bdd_if_index(const bdd& f) const;
-    long Id_var_by_bdd(const bdd& f) const;
-    long Index_var_by_bdd(const bdd& f) const;
     // Position of a node's variable: -1 for the constant, -3 without manager.
     long Bdd_node_index(const bdd_node* node) const;
     // Positive literal of f's top variable.
@@ -327,6 +325,8 @@ public:
     // 2 plus the number of nodes created so far; collection does not lower it.
     int Bdd_total_size() const { return next_global_id; }
     void Bdd_stats(std::ostream& out);
+    // Does not reorder: writes its notice "bddpp_manager::Bdd_var_reorder(void)
+    // A FAIRE" on standard error and returns, the order unchanged.
     void Bdd_var_reorder();
     String Bdd_version() const;
 
@@ -338,20 +338,21 @@ public:
     long Bdd_size(const bdd& f);
     int Bdd_is_correct(const bdd& f);
 
+    // Obsolete. Bdd_dup writes its notice on standard error and returns f;
+    // Bdd_free writes its notice and the handle, and frees nothing (handles
+    // count references, Bdd_gc frees).
     bdd Bdd_dup(const bdd& f);
     void Bdd_free(const bdd& f);
 
     // ---- Derived connectives and tests
     bdd Bdd_xor(const bdd& f, const bdd& g);
     bdd Bdd_xnor(const bdd& f, const bdd& g);
-    bdd Bdd_eq(const bdd& f, const bdd& g);
     bdd Bdd_nand(const bdd& f, const bdd& g);
     bdd Bdd_nor(const bdd& f, const bdd& g);
     bdd Bdd_implication(const bdd& f, const bdd& g);
     int Bdd_equiv(const bdd& f, const bdd& g);
     int Bdd_imply(const bdd& f, const bdd& g);
     int Bdds_excl(const bdd& f, const bdd& g);
-    int Bdds_exclude(const bdd& f, const bdd& g);
     int Bdd_is_cube(const bdd& f);
 
     // ---- Dependencies (from the nodes' cached supports)
@@ -373,6 +374,7 @@ public:
     bdd Bdd_eval(const bdd& f, const int* values);
     // f enlarged as far as it stays disjoint from c.
     bdd Bdd_simplify(const bdd& f, const bdd& c);
+    // Does nothing: returns f unchanged, c unread.
     bdd Bdd_simplify2(const bdd& f, const bdd& c);
     bdd Bdd_simplify3(const bdd& f, const bdd& c);
 
@@ -384,6 +386,11 @@ public:
     void Bdd_node_to_literals(int link, bdd_node* node, int* values);
 
     // ---- Implicants and covers
+    // Both engines give the same list, in the same order, with one exception:
+    // a walk that would need more than 2x10^8 implication tests gives way to
+    // a recursion over the graph, which finds the same primes in another
+    // order (so level-2 covers of such functions differ from the literal
+    // engine's, which would not finish).
     void Bdd_prime_implicants(const bdd& f, bdd_list& out);
     void Bdd_essential_implicants(const bdd& f, bdd_list& essential, bdd_list& others);
     // Cover of f at level 0 (disjoint paths), 1 (expanded paths), 2 (primes),
@@ -393,7 +400,8 @@ public:
     void Bdd_sop_1(const bdd& f, bdd_list& out);
     void Bdd_sop_2(const bdd& f, bdd_list& out);
     void Bdd_sop_2plus(const bdd& f, bdd_list& out);
-    // Obsolete form: copies the cover into out (which must be large enough).
+    // Obsolete form: writes its warning on standard error, then copies the
+    // cover into out (which must be large enough).
     void Bdd_sop(const bdd& f, bdd* out, int level);
     // The covers of level 3, as texts such as "~b c, ~b d, a c" over a, b, c, d
     // (the variables of indices 0 to 3), in table order.
@@ -414,6 +422,8 @@ public:
     int Variable_true_awaited(const bdd& f, long index);
     int Variable_false_awaited(const bdd& f, long index);
     int Bdd_eval_for_literal(const bdd& f, const int* values) const;
+    // Does nothing: writes its notice "bddpp_manager::Bdd_swap_vars(bdd f) A
+    // FAIRE" on standard error and returns the constant 0.
     bdd Bdd_swap_vars(const bdd& f, const bdd& x, const bdd& y);
 
     // ---- Boolean expressions (text over the variable names)

@@ -456,16 +456,6 @@ long bddpp_manager::Bdd_if_index(const bdd& f) const
     return Bdd_node_index(f.node());
 }
 
-long bddpp_manager::Id_var_by_bdd(const bdd& f) const
-{
-    return Bdd_if_id(f);
-}
-
-long bddpp_manager::Index_var_by_bdd(const bdd& f) const
-{
-    return Bdd_if_index(f);
-}
-
 bdd bddpp_manager::Bdd_if(const bdd& f)
 {
     const long index = Bdd_if_index(f);

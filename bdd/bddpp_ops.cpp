@@ -27,11 +27,6 @@ bdd bddpp_manager::Bdd_xnor(const bdd& f, const bdd& g)
     return Bdd_not(Bdd_xor(f, g));
 }
 
-bdd bddpp_manager::Bdd_eq(const bdd& f, const bdd& g)
-{
-    return Bdd_xnor(f, g);
-}
-
 bdd bddpp_manager::Bdd_nand(const bdd& f, const bdd& g)
 {
     return Bdd_not(Bdd_and(f, g));
@@ -61,11 +56,6 @@ int bddpp_manager::Bdd_imply(const bdd& f, const bdd& g)
 int bddpp_manager::Bdds_excl(const bdd& f, const bdd& g)
 {
     return Bdd_is_zero_tautologic(Bdd_and(f, g));
-}
-
-int bddpp_manager::Bdds_exclude(const bdd& f, const bdd& g)
-{
-    return Bdds_excl(f, g);
 }
 
 int bddpp_manager::Bdd_is_cube(const bdd& f)

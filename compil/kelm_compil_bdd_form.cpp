@@ -65,7 +65,7 @@ void tpen_BDD_fichier::cree_bdd_manager(const bdd_policy& policy)
     // inputs of one name) yields the variable that already exists.
     auto cree = [this](const String& name) {
         const bdd variable = manager->New_var_last(name);
-        return static_cast<int>(manager->Index_var_by_bdd(variable));
+        return static_cast<int>(manager->Bdd_if_index(variable));
     };
     for (const gt_declaration_variables& input : inputs) {
         if (input.typev() == "bool") {

@@ -69,7 +69,7 @@ static long var_index_in(const Bddexpressionwood* wood, const bdd& var)
 {
     if (!wood || !wood->Manager() || !var.node())
         return -1;
-    return wood->Manager()->Index_var_by_bdd(var);
+    return wood->Manager()->Bdd_if_index(var);
 }
 
 void Bddexpression::setBddExp(const bdd& f)
@@ -151,8 +151,8 @@ void Bddexpression::Shannon_expand(long b, long& then_index, long& else_index)
     const bdd f0 = manager->Bdd_cube_reduce(f, not_x);
     new Bddexpression(wood, x0, f0);
     setBddExp(manager->Bdd_ite(x, x1, x0));
-    then_index = manager->Index_var_by_bdd(x1);
-    else_index = manager->Index_var_by_bdd(x0);
+    then_index = manager->Bdd_if_index(x1);
+    else_index = manager->Bdd_if_index(x0);
 }
 
 // ---------------------------------------------------------------- Bddexpressionwood

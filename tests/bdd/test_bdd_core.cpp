@@ -226,8 +226,8 @@ TEST(BddCore, InsertingBeforeAndAfterKeepsTheOrder)
     const char* order[] = {"z", "a", "y", "v", "b", "w"};
     for (int i = 0; i < 6; i++)
         EXPECT_EQ(m.Name_var_by_index(i), order[i]);
-    EXPECT_EQ(m.Index_var_by_bdd(y), 2);
-    EXPECT_EQ(m.Id_var_by_bdd(w), 4);
+    EXPECT_EQ(m.Bdd_if_index(y), 2);
+    EXPECT_EQ(m.Bdd_if_id(w), 4);
     EXPECT_EQ(m.Bdd_if_index(v), 3);
     const bdd f = m.Bdd_and(z, m.Bdd_and(y, m.Bdd_and(b, w)));
     EXPECT_EQ(m.Bdd_is_correct(f), 1);
