@@ -4,7 +4,8 @@
 # -explain -intern, every file and both streams compared byte for byte.
 #   random_differential.sh BUILD_DIR [charts] [jobs]     (default 2000 charts, 2 jobs)
 # With KELM_DIFFERENTIAL_REFERENCE set to a kelm program (another version's),
-# kelm is compared with it instead of kelm_literal.
+# kelm is compared with it instead of kelm_literal; KELM_DIFFERENTIAL_PROGRAM
+# names another program to compare in place of kelm.
 # Prints the failures, if any, and "N passed, N failed" (jobs, not charts).
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)

@@ -261,24 +261,7 @@ void valuation_rapide::contraint_contexte(const bdd& C)
 
 void valuation_rapide::put(std::ostream& out) const
 {
-    const tpen_BDD_fichier& chart = tables->chart;
-    out << " valuations " << endl;
-    for (size_t t = 0; t < receptivites.size(); ++t) {
-        out << " transition: " << t << " (" << (tables->gardee[t] ? "GARDE" : "NON GARDE") << ",";
-        switch (cond(static_cast<int>(t))) {
-        case 1:
-            out << "FAUX";
-            break;
-        case 0:
-            out << "VRAI";
-            break;
-        default:
-            out << "INCONNU (" << chart.bddtoString(receptivites[t], 0, "", "") << ")";
-        }
-        out << ")" << endl;
-    }
-    out << "contraintes : " << chart.bddtoString(contraintes, 0, "", "") << endl;
-    out << "assertion : " << chart.bddtoString(assertion, 0, "", "") << endl;
+    ecrit_valuations(out, tables->chart, receptivites, contraintes, assertion);
 }
 
 void valuation_rapide::restreint_indecises(const bit_set& lecteurs, const bdd& C)

@@ -114,23 +114,26 @@ bdd sur_entrees(const tpen_BDD_fichier& chart, const bdd& f)
 
 void valuateur::put(std::ostream& out) const
 {
+    ecrit_valuations(out, *chart, receptivites, contraintes, assertion);
+}
+
+void ecrit_valuations(std::ostream& out, const tpen_BDD_fichier& chart, const std::vector<bdd>& receptivites,
+                      const bdd& contraintes, const bdd& assertion)
+{
+    bddpp_manager* m = chart.man();
     out << " valuations " << std::endl;
     for (size_t t = 0; t < receptivites.size(); ++t) {
-        out << " transition: " << t << " (" << (chart->transition_gardee(t) ? "GARDE" : "NON GARDE") << ",";
-        switch (cond(t)) {
-        case 1:
+        out << " transition: " << t << " (" << (chart.transition_gardee(t) ? "GARDE" : "NON GARDE") << ",";
+        if (m->Bdd_is_zero_tautologic(receptivites[t]))
             out << "FAUX";
-            break;
-        case 0:
+        else if (m->Bdd_is_one_tautologic(receptivites[t]))
             out << "VRAI";
-            break;
-        default:
-            out << "INCONNU (" << chart->bddtoString(receptivites[t], 0, "", "") << ")";
-        }
+        else
+            out << "INCONNU (" << chart.bddtoString(receptivites[t], 0, "", "") << ")";
         out << ")" << std::endl;
     }
-    out << "contraintes : " << chart->bddtoString(contraintes, 0, "", "") << std::endl;
-    out << "assertion : " << chart->bddtoString(assertion, 0, "", "") << std::endl;
+    out << "contraintes : " << chart.bddtoString(contraintes, 0, "", "") << std::endl;
+    out << "assertion : " << chart.bddtoString(assertion, 0, "", "") << std::endl;
 }
 
 std::ostream& operator<<(std::ostream& out, const valuateur& V)

@@ -50,6 +50,12 @@ private:
 
 std::ostream& operator<<(std::ostream& out, const valuateur& V);
 
+// The trace of a valuation: " valuations ", then per transition its guard and
+// its residual receptivity ("FAUX", "VRAI" or "INCONNU (...)"), then the
+// constraints and the residual assertion.
+void ecrit_valuations(std::ostream& out, const tpen_BDD_fichier& chart, const std::vector<bdd>& receptivites,
+                      const bdd& contraintes, const bdd& assertion);
+
 // f as a condition on the inputs: the inputs for which f holds for some
 // values of the chart's internal variables (each quantified in increasing
 // index order).

@@ -70,12 +70,12 @@ std::vector<std::string> every_option()
 }
 
 void expect_same_runs(const std::string& what, const std::string& text, const std::vector<std::string>& options,
-                      const std::string& reference = KELM_LITERAL_EXE)
+                      const std::string& reference = KELM_LITERAL_EXE, const std::string& program = KELM_EXE)
 {
     scratch_dir literal_dir, fast_dir;
     for (const std::string& o : options) {
         const std::string literal = run_and_collect(reference, literal_dir, text, o);
-        const std::string fast = run_and_collect(KELM_EXE, fast_dir, text, o);
+        const std::string fast = run_and_collect(program, fast_dir, text, o);
         ASSERT_NE(literal.find("chart.log"), std::string::npos) << what;
         EXPECT_EQ(literal, fast) << what << " " << o;
     }
@@ -124,8 +124,9 @@ INSTANTIATE_TEST_SUITE_P(Seeds, EngineDifferentialRandom, testing::Values(1u, 11
 
 // The manual run of bench/random_differential.sh: random charts with every
 // option of a whole comparison, seeds KELM_DIFFERENTIAL_FIRST to
-// KELM_DIFFERENTIAL_LAST, against kelm_literal or the program
-// KELM_DIFFERENTIAL_REFERENCE (a kelm built from another version).
+// KELM_DIFFERENTIAL_LAST: kelm, or the program KELM_DIFFERENTIAL_PROGRAM,
+// against kelm_literal, or the program KELM_DIFFERENTIAL_REFERENCE (a kelm
+// built from another version).
 TEST(EngineDifferentialManual, DISABLED_RandomChartsEveryOption)
 {
     auto number = [](const char* name, unsigned otherwise) {
@@ -134,8 +135,12 @@ TEST(EngineDifferentialManual, DISABLED_RandomChartsEveryOption)
     };
     const unsigned first = number("KELM_DIFFERENTIAL_FIRST", 1);
     const unsigned last = number("KELM_DIFFERENTIAL_LAST", 100);
-    const char* reference = std::getenv("KELM_DIFFERENTIAL_REFERENCE");
+    auto program = [](const char* name, const char* otherwise) {
+        const char* value = std::getenv(name);
+        return std::string(value && *value ? value : otherwise);
+    };
     for (unsigned seed = first; seed <= last; ++seed)
         expect_same_runs("seed " + std::to_string(seed), eq_reference::random_chart(seed), every_option(),
-                         reference && *reference ? reference : KELM_LITERAL_EXE);
+                         program("KELM_DIFFERENTIAL_REFERENCE", KELM_LITERAL_EXE),
+                         program("KELM_DIFFERENTIAL_PROGRAM", KELM_EXE));
 }
