@@ -511,6 +511,9 @@ private:
     void gc_literal();
     void gc_fast();
     void prime_implicants_tdd_dag(const bdd& f, bdd_list& out);
+    // Appends to out, in order, the entries of list that imply no earlier
+    // entry still kept (the last step of the prime implicants).
+    void keep_unimplied(bdd_list& list, bdd_list& out);
     void prime_implicants_walk(const bdd& f, bdd_list& out);
     void walk_primes(const bdd& f, bdd_list& out);
     void remembered_cubes(std::unordered_map<uint64_t, bdd_cube_lists>& done, const bdd& f, bdd_list& out,

@@ -100,6 +100,11 @@ void bddpp_manager::Bdd_prime_implicants(const bdd& f, bdd_list& out)
         const Tdd tree(this, f);
         tree.Bdd_implicants_loc(Bdd_one(), list);
     }
+    keep_unimplied(list, out);
+}
+
+void bddpp_manager::keep_unimplied(bdd_list& list, bdd_list& out)
+{
     for (size_t i = 0; i < list.size(); i++)
         for (size_t j = i + 1; j < list.size(); j++)
             if (Bdd_imply(list[j], list[i]))
