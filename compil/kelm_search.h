@@ -24,39 +24,34 @@
 #include <set>
 #include <vector>
 
-// " soit {X<name>,...}", " soit {<name>,...}", " soit {t<number>,...}".
-template <class S> void affiche_noms_etapes(std::ostream& out, const tpen_BDD_fichier& chart, const S& etapes)
-{
-    out << " soit {";
-    const char* separateur = "X";
-    pour_chaque(etapes, [&](int s) {
-        out << separateur << chart.nom_etape(s);
-        separateur = ",X";
-    });
-    out << "}";
-}
-
-template <class S> void affiche_noms_variables(std::ostream& out, const tpen_BDD_fichier& chart, const S& variables)
+// " soit {" + the prefixed name of each element, separated by "," + "}".
+template <class S, class Nom>
+void affiche_soit(std::ostream& out, const S& ensemble, const char* prefixe, const Nom& nom)
 {
     out << " soit {";
     const char* separateur = "";
-    pour_chaque(variables, [&](int v) {
-        out << separateur << chart.nom_variable(v);
+    pour_chaque(ensemble, [&](int e) {
+        out << separateur << prefixe << nom(e);
         separateur = ",";
     });
     out << "}";
 }
 
+// " soit {X<name>,...}", " soit {<name>,...}", " soit {t<number>,...}".
+template <class S> void affiche_noms_etapes(std::ostream& out, const tpen_BDD_fichier& chart, const S& etapes)
+{
+    affiche_soit(out, etapes, "X", [&](int s) { return chart.nom_etape(s); });
+}
+
+template <class S> void affiche_noms_variables(std::ostream& out, const tpen_BDD_fichier& chart, const S& variables)
+{
+    affiche_soit(out, variables, "", [&](int v) { return chart.nom_variable(v); });
+}
+
 template <class S>
 void affiche_numeros_transitions(std::ostream& out, const tpen_BDD_fichier& chart, const S& transitions)
 {
-    out << " soit {";
-    const char* separateur = "t";
-    pour_chaque(transitions, [&](int t) {
-        out << separateur << chart.num_grafcet_transition(t);
-        separateur = ",t";
-    });
-    out << "}";
+    affiche_soit(out, transitions, "t", [&](int t) { return chart.num_grafcet_transition(t); });
 }
 
 namespace recherche {
