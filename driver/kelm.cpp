@@ -2,6 +2,8 @@
 // The driver owns the objects of a run and calls the stages one after the other.
 #include "kelm.h"
 
+#include "engine_choice.h"
+
 #include "Bddexpression.h"
 #include "FBA_dot.h"
 #include "bddpp.h"
@@ -14,6 +16,7 @@
 #include "kelm_compil.h"
 #include "kelm_compil_equational.h"
 #include "kelm_compil_reachable.h"
+#include "kelm_error.h"
 #include "kelm_run.h"
 #include "target_files.h"
 #include "target_names.h"
@@ -82,8 +85,7 @@ void kelm_report(const String& text)
 
 void kelm_fail(const String& text)
 {
-    kelm_report(text);
-    std::exit(1);
+    throw kelm_error(text);
 }
 
 namespace {
@@ -509,9 +511,10 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
                         const std::list<String>& impulse_outputs, const std::vector<run_reaction>& reactions)
 {
     std::cerr << "RECHERCHE PAR ETAT ACCESSIBLES demande" << std::endl;
-    // The clean-up lines print the automaton's node count.
-    const bool node_count_observed = explain_mode && !noarrange_mode;
-    std::unique_ptr<FBA> fba = genere_FBA_symbolique(chart, log, node_count_observed);
+    // The clean-up lines print the automaton's node count; its manager takes
+    // the policy of the chart's.
+    chart.man()->Set_node_numbers_observed(explain_mode && !noarrange_mode);
+    std::unique_ptr<FBA> fba = genere_FBA_symbolique(chart, log);
     // Action conditions are parsed by the compilation: report their unknown names after it.
     report_unknown_names(chart);
 
@@ -521,7 +524,7 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
         [&automaton] { automaton.bdd_garbage_collector(); }, [&automaton] { automaton.bdd_var_reorder(); });
     // No node number of the automaton's manager is printed from here on, so
     // its covers may go through other intermediate functions.
-    automaton.get_manager()->Set_cover_nodes_unobserved(1);
+    automaton.get_manager()->Set_node_numbers_observed(false);
     if (explain_mode) {
         log << std::endl << "BOOLEAN AUTOMATON:" << std::endl << std::endl << std::flush;
         log << automaton;
@@ -579,16 +582,14 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
         kelm_report("WARNING: unknown variable \"" + unknown.first + "\" in expression \"" + unknown.second +
                     "\", read as 0");
     if (!automaton->make_sortable(show_mode, explain_mode, log)) {
-        const String message = "Error: possibly unstable grafcet! compilation aborted ...";
-        kelm_report(message);
+        String why;
         if (automaton->loops_too_large())
-            std::cerr << "  the loops of unguarded transitions need more than "
-                      << Bddexpressionwood::max_loop_breaking_equations
-                      << " equations once split on their inputs: guard a transition of each loop (\":\" before"
-                         " its receptivity), or compile in the default mode"
-                      << std::endl;
-        std::cerr << std::endl;
-        std::exit(1);
+            why = "  the loops of unguarded transitions need more than " +
+                  std::to_string(Bddexpressionwood::max_loop_breaking_equations) +
+                  " equations once split on their inputs: guard a transition of each loop (\":\" before its"
+                  " receptivity), or compile in the default mode\n";
+        throw kelm_error("Error: possibly unstable grafcet! compilation aborted ...", kelm_error::channel::message_box,
+                         1, why + "\n");
     }
     bddpp_manager* manager = automaton->manager_associe();
     const String module = chart.mon_nom_module();
@@ -701,23 +702,20 @@ void check_chart(const tpen_fichier& chart)
         kelm_report("WARNING: transition: \"" + s + "\" shadows step \"" + other + "\" !!!\n    --> continuing ...");
 }
 
-// Every failure ends the process with exit(), which skips the log's
-// destructor: flush it from an exit handler so that it keeps what was written.
-std::fstream* active_log = nullptr;
-
-void flush_active_log()
-{
-    if (active_log)
-        active_log->flush();
-}
-
-void keep_log_on_exit(std::fstream& log)
-{
-    active_log = &log;
-    std::atexit(flush_active_log);
-}
-
 } // namespace
+
+// A fatal error of any stage: the stages below have unwound, so the log is
+// flushed and closed and the pending target files are removed; the message
+// is reported as the stage asked and the process ends with its status.
+[[noreturn]] static void end_run(const kelm_error& error)
+{
+    if (error.reported_on() == kelm_error::channel::message_box)
+        kelm_report(error.message());
+    else
+        std::cerr << error.message();
+    std::cerr << error.then_on_standard_error() << std::flush;
+    std::exit(error.status());
+}
 
 void run_compilation(const String& base)
 {
@@ -729,7 +727,6 @@ void run_compilation(const String& base)
 
     std::ifstream chart_file(base + ".gt");
     std::fstream log(base + ".log", std::ios::out | std::ios::trunc);
-    keep_log_on_exit(log);
     target_files files(base, [](const String& file) { kelm_report("ERROR: cannot write " + file); });
     if (!log)
         files.cannot_write(base + ".log");
@@ -753,7 +750,7 @@ void run_compilation(const String& base)
     tpen_fichier& chart = *parser.result();
 
     // Receptivity and assertion errors of the BDD form come before the checks.
-    tpen_BDD_fichier* bdd_chart = new tpen_BDD_fichier(&chart);
+    tpen_BDD_fichier* bdd_chart = new tpen_BDD_fichier(&chart, bdd_policy{kelm_engine, true});
     report_unknown_names(*bdd_chart);
     report_partial_readings(*bdd_chart);
 
@@ -789,7 +786,6 @@ void run_compilation(const String& base)
     double seconds = chrono.Stop() / 1000.0;
     log << std::endl << "CPU computing time: " << seconds << " secondes" << std::endl;
     log.close();
-    active_log = nullptr;
     if (log.fail())
         files.cannot_write(base + ".log");
 
@@ -811,7 +807,11 @@ void run_compilation(const String& base)
     form->show(argc, argv);
     if (form->event_loop(chart_name) == winkelm_interface::quit_chosen)
         std::exit(0);
-    run_compilation(chart_name);
+    try {
+        run_compilation(chart_name);
+    } catch (const kelm_error& error) {
+        end_run(error);
+    }
 }
 
 int main(int argc, char** argv)
@@ -861,5 +861,9 @@ int main(int argc, char** argv)
             std::exit(1);
         }
     }
-    run_compilation(chart_base_name(first));
+    try {
+        run_compilation(chart_base_name(first));
+    } catch (const kelm_error& error) {
+        end_run(error);
+    }
 }

@@ -42,12 +42,14 @@ void reset_mode_flags();
 String chart_base_name(const String& argument);
 
 // Runs the compilation of base + ".gt" with the flags as set, from the
-// optimisation-level rule to the end of the process; never returns.
+// optimisation-level rule to the end of the process; never returns, but
+// throws the kelm_error of a fatal condition, which main reports.
 [[noreturn]] void run_compilation(const String& base);
 
 // Shows text in the message box, then writes it and a line end to standard error.
 void kelm_report(const String& text);
-// Reports text, then ends the process with status 1.
+// Ends the run with text: throws the kelm_error that main reports (message
+// box, standard error, status 1).
 [[noreturn]] void kelm_fail(const String& text);
 
 #endif

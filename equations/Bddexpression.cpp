@@ -1,6 +1,8 @@
 // The equations and their wood: entry, dependencies and date propagation.
 #include "Bddexpression.h"
 
+#include "kelm_error.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -19,9 +21,7 @@ int wood_length_for(int start, int count, const char* who)
     long length = start < 1 ? 1 : start;
     while (length < count) {
         if (length * 2 > max_wood_length) {
-            cerr << who << ": Nb bdd vars reached!" << endl;
-            cerr << "program aborted ..." << endl;
-            exit(1);
+            kelm_internal_failure(String(who) + ": Nb bdd vars reached!\nprogram aborted ...\n");
         }
         length *= 2;
     }
@@ -52,8 +52,7 @@ Bddexpression::Bddexpression(Bddexpressionwood* wood, const bdd& var, const bdd&
     wood->update_bdd_vars();
     bddpp_manager* manager = wood->Manager();
     if ((var.manager_ref() && var.manager_ref() != manager) || (exp.manager_ref() && exp.manager_ref() != manager)) {
-        cerr << "ERROR in Bddexpression constructor 8 : managers are not corresponding!" << endl;
-        exit(1);
+        kelm_internal_failure("ERROR in Bddexpression constructor 8 : managers are not corresponding!\n");
     }
     abstract = 0;
     this->var = var;
@@ -70,7 +69,7 @@ static long var_index_in(const Bddexpressionwood* wood, const bdd& var)
 {
     if (!wood || !wood->Manager() || !var.node())
         return -1;
-    return wood->Manager()->Index_var_by_bdd(var);
+    return wood->Manager()->Bdd_if_index(var);
 }
 
 void Bddexpression::setBddExp(const bdd& f)
@@ -152,8 +151,8 @@ void Bddexpression::Shannon_expand(long b, long& then_index, long& else_index)
     const bdd f0 = manager->Bdd_cube_reduce(f, not_x);
     new Bddexpression(wood, x0, f0);
     setBddExp(manager->Bdd_ite(x, x1, x0));
-    then_index = manager->Index_var_by_bdd(x1);
-    else_index = manager->Index_var_by_bdd(x0);
+    then_index = manager->Bdd_if_index(x1);
+    else_index = manager->Bdd_if_index(x0);
 }
 
 // ---------------------------------------------------------------- Bddexpressionwood
@@ -564,8 +563,8 @@ void Bddexpressionwood::rebuild_privious_dependances_and_dates(long i)
     up[i] = exp_table[i]->set_of_var_dependances();
     for (long j : up[i]) {
         if (j < 0 || j >= nb_vars) {
-            cerr << "ERROR IN rebuid_privious_dependances() nb_bdd_var= " << nb_vars << " id= " << j << endl;
-            exit(1);
+            kelm_internal_failure("ERROR IN rebuid_privious_dependances() nb_bdd_var= " + std::to_string(nb_vars) +
+                                  " id= " + std::to_string(j) + "\n");
         }
         down[j].insert(i);
     }

@@ -22,8 +22,10 @@ class b_automaton;
 class b_autom_dec {
 public:
     // Ends the process with status 1 when state and next differ in length.
+    // The wood's manager computes under policy.
     b_autom_dec(const std::list<String>& state, const std::list<String>& next, const std::list<String>& inputs,
-                const std::list<String>& outputs, const std::list<String>& locals);
+                const std::list<String>& outputs, const std::list<String>& locals,
+                const bdd_policy& policy = bdd_policy());
     // Deletes the wood (and its manager) unless an automaton took them over.
     ~b_autom_dec();
     b_autom_dec(const b_autom_dec&) = delete;

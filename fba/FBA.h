@@ -76,9 +76,11 @@ public:
     // The initial state is the conjunction of the state literals from the
     // first to the last, which leaves a number of nodes quadratic in the
     // number of steps; when the manager's node count is not observed it is
-    // built from the last to the first instead (one node per step).
+    // built from the last to the first instead (one node per step). The
+    // manager computes under policy (that of the chart's manager).
     FBA(const String& name, const std::set<int>& initial_steps, const std::list<FSM_input>& inputs,
-        const std::list<String>& actions, const std::list<String>& state_variables, bool node_count_observed = true);
+        const std::list<String>& actions, const std::list<String>& state_variables,
+        const bdd_policy& policy = bdd_policy());
     ~FBA();
     // The automaton owns its manager and every function in it.
     FBA(const FBA&) = delete;

@@ -38,7 +38,14 @@ std::unique_ptr<tpen_BDD_fichier> bdd_form(const std::string& text)
     std::unique_ptr<tpen_fichier> chart = read_chart(text);
     if (!chart)
         return nullptr;
-    return std::make_unique<tpen_BDD_fichier>(chart.get());
+    return std::make_unique<tpen_BDD_fichier>(chart.get(), bdd_policy{engine_under_test, true});
+}
+
+bdd_engine engine_under_test = bdd_engine::fast;
+
+std::string engine_name(const testing::TestParamInfo<bdd_engine>& info)
+{
+    return info.param == bdd_engine::literal ? "literal" : "fast";
 }
 
 bdd expr(tpen_BDD_fichier& chart, const std::string& text)

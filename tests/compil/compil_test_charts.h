@@ -5,6 +5,8 @@
 #include "gt_norm.h"
 #include "kelm_compil.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <random>
 #include <set>
@@ -22,7 +24,19 @@ std::string gt(const std::string& inputs, const std::string& outputs, const std:
 // The chart of a .gt text; null (and a failed test) when the text does not read.
 std::unique_ptr<tpen_fichier> read_chart(const std::string& text);
 
-// The BDD form of a .gt text.
+// The engine of the charts that bdd_form builds: fast, but the algorithm
+// tests run under each engine (under_each_engine).
+extern bdd_engine engine_under_test;
+
+// A parameterised test run once under each engine.
+class under_each_engine : public testing::TestWithParam<bdd_engine> {
+protected:
+    void SetUp() override { engine_under_test = GetParam(); }
+    void TearDown() override { engine_under_test = bdd_engine::fast; }
+};
+std::string engine_name(const testing::TestParamInfo<bdd_engine>& info);
+
+// The BDD form of a .gt text, its manager under engine_under_test.
 std::unique_ptr<tpen_BDD_fichier> bdd_form(const std::string& text);
 
 // The BDD of an expression over the chart's variables (the text must parse).

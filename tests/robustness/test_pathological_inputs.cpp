@@ -3,6 +3,7 @@
 // deepen its stack; the expression grammar nests brackets and negations on
 // its stack, whose bound of 10000 states ends a parse with "memory exhausted".
 #include "kelm_test_util.h"
+#include "fatal_error_util.h"
 #include "robustness/limited_run.h"
 
 #include "bddpp.h"
@@ -233,13 +234,11 @@ TEST(RobustnessPathological, BddMemoryLimitEndsTheRunWithAMessage)
     m->Bdd_gc();
     EXPECT_EQ(m->Node_memory(), variables_only);
 
-    EXPECT_EXIT(
-        {
+    kelm_test::expect_fatal([&] {
             std::unique_ptr<bddpp_manager> small = manager_with_variables();
             small->Set_node_memory_limit(size_t(2) << 20);
             small->Parse_expression(conjunction, &prio, &error);
         },
-        testing::ExitedWithCode(1),
         "^FATAL ERROR: BDD memory exhausted \\([0-9]+ nodes take more than 2 MB\\)!\n"
         "  --> break compilation processing \\.\\.\\.\n$");
 }
