@@ -249,7 +249,18 @@ TEST_F(WindowTest, LoadShowsTheChartBesideTheBoxes)
     write_file(dir.file("press.gt"), read_file(source_path("examples/press.gt")));
     auto run = start_window();
     ASSERT_TRUE(run);
-    const picture before(run->screenshot_ppm());
+    // A window just mapped may not be painted yet (xwd shows it black on a
+    // loaded machine): wait until two pictures in a row agree and the picture
+    // area is not wholly dark.
+    picture before(run->screenshot_ppm());
+    for (int wait = 0; wait < 100; ++wait) {
+        const picture again(run->screenshot_ppm());
+        const bool painted = again.width == 1215 && again.dark(780, 75, 410, 425) < 410 * 425;
+        const bool settled = painted && again.grey == before.grey;
+        before = again;
+        if (settled)
+            break;
+    }
     ASSERT_EQ(before.width, 1215);
     ASSERT_EQ(before.height, 525);
     EXPECT_EQ(before.dark(780, 75, 410, 425), 0) << "picture area not empty before Load";
