@@ -61,6 +61,23 @@ struct bdd_policy {
     bool free_nodes() const { return fast() && !node_numbers_observed; }
 };
 
+// Bytes that one manager holds, by part (Memory_use): what the memory limit
+// counts.
+struct bdd_memory_use {
+    size_t nodes = 0;          // nodes in the unique table
+    size_t node_bytes = 0;     // the node objects
+    size_t table_bytes = 0;    // the unique table
+    size_t support_bytes = 0;  // supports kept for dependency queries
+    size_t computed_bytes = 0; // the table of computed and/or results
+    size_t cover_bytes = 0;    // remembered prime implicants and covers
+    size_t total() const { return node_bytes + table_bytes + support_bytes + computed_bytes + cover_bytes; }
+};
+// Called, when set, every 2^16 node creations, before each collection and
+// at a manager's end: a measuring program follows managers' memory with it.
+enum class bdd_memory_event { growth, collection, end };
+using bdd_memory_observer = void (*)(const bddpp_manager& manager, bdd_memory_event event);
+void Bdd_set_memory_observer(bdd_memory_observer observer);
+
 // A sum of products (a list of cubes), or any ordered list of functions.
 using bdd_list = std::vector<bdd>;
 
@@ -322,6 +339,7 @@ public:
     // keeps every intermediate node until Bdd_gc and caches the support of
     // each, so some valid texts would otherwise take all the machine's memory.
     size_t Node_memory() const;
+    bdd_memory_use Memory_use() const;
     size_t Node_memory_limit() const { return node_memory_limit; }
     void Set_node_memory_limit(size_t bytes) { node_memory_limit = bytes; }
     static const size_t default_node_memory_limit = size_t(2) << 30;

@@ -16,6 +16,14 @@ using std::endl;
 // and its table entry.
 static const size_t node_footprint = sizeof(bdd_node) + 32;
 
+// Set by a measuring program only.
+static bdd_memory_observer memory_observer = nullptr;
+
+void Bdd_set_memory_observer(bdd_memory_observer observer)
+{
+    memory_observer = observer;
+}
+
 // Supports of nodes built without a manager.
 static bdd_support_pool& loose_supports()
 {
@@ -264,6 +272,8 @@ bddpp_manager::bddpp_manager(bddpp_manager* other) : bddpp_manager()
 
 bddpp_manager::~bddpp_manager()
 {
+    if (memory_observer)
+        memory_observer(*this, bdd_memory_event::end);
     // Children are cut first: a node's destructor must not touch a node
     // already freed.
     if (node_map) {
@@ -860,6 +870,8 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(long index, int a, int b, bdd_n
     E->refs++;
     if (Node_memory() > node_memory_limit)
         node_memory_exhausted();
+    if (memory_observer && (next_global_id & 0xFFFF) == 0)
+        memory_observer(*this, bdd_memory_event::growth);
     return n;
 }
 
@@ -867,6 +879,19 @@ size_t bddpp_manager::Node_memory() const
 {
     return node_bytes + supports->bytes();
 }
+
+bdd_memory_use bddpp_manager::Memory_use() const
+{
+    bdd_memory_use use;
+    use.nodes = node_map->size();
+    use.node_bytes = use.nodes * sizeof(bdd_node);
+    use.table_bytes = node_map->bytes();
+    use.support_bytes = supports->all_bytes();
+    use.computed_bytes = computed->bytes();
+    use.cover_bytes = covers_done->bytes();
+    return use;
+}
+
 
 void bddpp_manager::node_memory_exhausted() const
 {
@@ -902,6 +927,8 @@ void bddpp_manager::Bdd_gc()
 {
     if (!node_map)
         return;
+    if (memory_observer)
+        memory_observer(*this, bdd_memory_event::collection);
     if (Bdd_current_engine() == bdd_engine::fast)
         gc_fast();
     else

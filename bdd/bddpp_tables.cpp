@@ -174,3 +174,21 @@ void bdd_computed_table::fit(size_t nodes)
         if (e.r)
             entries[index(e.x, e.y)] = e;
 }
+
+// ---------------------------------------------------------------- remembered covers
+
+static size_t cube_lists_bytes(const std::unordered_map<uint64_t, bdd_cube_lists>& lists)
+{
+    // An entry: the hash node (key, lists, next pointer, cached hash) and
+    // the two arrays; a bucket: one pointer.
+    size_t bytes = lists.bucket_count() * sizeof(void*);
+    for (const auto& entry : lists)
+        bytes += sizeof(entry) + 2 * sizeof(void*) + entry.second.literals.capacity() * sizeof(uint32_t) +
+                 entry.second.ends.capacity() * sizeof(size_t);
+    return bytes;
+}
+
+size_t bdd_covers_memo::bytes() const
+{
+    return cube_lists_bytes(primes) + cube_lists_bytes(sop_1);
+}

@@ -47,6 +47,7 @@ public:
     void insert(const bdd_node_key& key, bdd_node* node);
     void erase(const bdd_node_key& key);
     size_t size() const { return count; }
+    size_t bytes() const { return slots.capacity() * sizeof(slot); }
     template <class F> void for_each(F f) const
     {
         for (const slot& s : slots)
@@ -75,6 +76,11 @@ public:
                                      const std::vector<long>* else_support);
     // Bytes held by the stored sets (they stay until the manager goes).
     size_t bytes() const { return stored_bytes; }
+    // The same with the pool's own tables.
+    size_t all_bytes() const
+    {
+        return stored_bytes + cache.capacity() * sizeof(recent) + sets.bucket_count() * sizeof(void*);
+    }
 
 private:
     struct vector_hash {
@@ -102,6 +108,7 @@ public:
     void store(long x_id, int a, long y_id, int b, unsigned generation, bdd_node* r, int link);
     // Grows with the unique table so that large computations keep their results.
     void fit(size_t nodes);
+    size_t bytes() const { return entries.capacity() * sizeof(entry); }
 
 private:
     struct entry {
@@ -124,6 +131,7 @@ private:
 struct bdd_covers_memo {
     std::unordered_map<uint64_t, bdd_cube_lists> primes;
     std::unordered_map<uint64_t, bdd_cube_lists> sop_1;
+    size_t bytes() const;
 };
 
 #endif
