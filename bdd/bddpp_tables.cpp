@@ -1,8 +1,5 @@
-// The unique table, the shared support sets and the table of computed results.
+// The unique table, the cache of supports and the table of computed results.
 #include "bddpp_tables.h"
-
-#include <algorithm>
-#include <iterator>
 
 static uint64_t mix(uint64_t h)
 {
@@ -24,105 +21,91 @@ uint64_t bdd_node_key::hash() const
 
 // ---------------------------------------------------------------- unique table
 
-bdd_unique_table::bdd_unique_table() : slots(64, slot{bdd_node_key{0, 0, 0, 0}, nullptr}), mask(63), count(0) {}
+bdd_unique_table::bdd_unique_table() : buckets(64, nullptr), count(0) {}
 
-bdd_node* bdd_unique_table::find(const bdd_node_key& key) const
+size_t bdd_unique_table::bucket_of(long var_id, long then_id, long else_id, int else_link) const
 {
-    for (size_t i = key.hash() & mask;; i = (i + 1) & mask) {
-        const slot& s = slots[i];
-        if (!s.node)
-            return nullptr;
-        if (s.key == key)
-            return s.node;
-    }
+    return bdd_node_key{var_id, then_id, else_id, else_link == 1 ? 1 : 0}.hash() & (buckets.size() - 1);
 }
 
-void bdd_unique_table::insert(const bdd_node_key& key, bdd_node* node)
+bdd_node* bdd_unique_table::find(long var_id, const bdd_node* t, const bdd_node* e, int else_link) const
 {
-    if (2 * (count + 1) > slots.size())
+    for (bdd_node* n = buckets[bucket_of(var_id, t->global_id, e->global_id, else_link)]; n; n = n->next_in_bucket)
+        if (n->then_node == t && n->else_node == e && n->var_id == var_id && n->else_link == else_link)
+            return n;
+    return nullptr;
+}
+
+void bdd_unique_table::insert(bdd_node* node)
+{
+    erase(node);
+    if (count + 1 > buckets.size())
         grow();
-    for (size_t i = key.hash() & mask;; i = (i + 1) & mask) {
-        slot& s = slots[i];
-        if (!s.node) {
-            s.key = key;
-            s.node = node;
-            count++;
-            return;
-        }
-        if (s.key == key) {
-            s.node = node;
-            return;
-        }
-    }
+    bdd_node*& first = buckets[bucket_of(node->var_id, node->then_node->global_id, node->else_node->global_id,
+                                         node->else_link)];
+    node->next_in_bucket = first;
+    first = node;
+    count++;
 }
 
-void bdd_unique_table::erase(const bdd_node_key& key)
+void bdd_unique_table::erase(const bdd_node* node)
 {
-    size_t i = key.hash() & mask;
-    for (;; i = (i + 1) & mask) {
-        if (!slots[i].node)
+    bdd_node** at = &buckets[bucket_of(node->var_id, node->then_node->global_id, node->else_node->global_id,
+                                       node->else_link)];
+    for (; *at; at = &(*at)->next_in_bucket) {
+        bdd_node* n = *at;
+        if (n->then_node == node->then_node && n->else_node == node->else_node && n->var_id == node->var_id &&
+            n->else_link == node->else_link) {
+            *at = n->next_in_bucket;
+            n->next_in_bucket = nullptr;
+            count--;
             return;
-        if (slots[i].key == key)
-            break;
-    }
-    // Shift back every following entry of the run that may sit at or before
-    // the freed slot, so that no lookup stops early.
-    size_t hole = i;
-    for (size_t j = (i + 1) & mask; slots[j].node; j = (j + 1) & mask) {
-        const size_t home = slots[j].key.hash() & mask;
-        const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
-        if (!stays) {
-            slots[hole] = slots[j];
-            hole = j;
         }
     }
-    slots[hole].node = nullptr;
-    count--;
 }
 
 void bdd_unique_table::grow()
 {
-    std::vector<slot> old(slots.size() * 2, slot{bdd_node_key{0, 0, 0, 0}, nullptr});
-    old.swap(slots);
-    mask = slots.size() - 1;
-    count = 0;
-    for (const slot& s : old)
-        if (s.node)
-            insert(s.key, s.node);
+    std::vector<bdd_node*> old(buckets.size() * 2, nullptr);
+    old.swap(buckets);
+    for (bdd_node* first : old)
+        for (bdd_node* n = first; n;) {
+            bdd_node* next = n->next_in_bucket;
+            bdd_node*& head =
+                buckets[bucket_of(n->var_id, n->then_node->global_id, n->else_node->global_id, n->else_link)];
+            n->next_in_bucket = head;
+            head = n;
+            n = next;
+        }
 }
 
-// ---------------------------------------------------------------- support sets
+// ---------------------------------------------------------------- supports
 
-size_t bdd_support_pool::vector_hash::operator()(const std::vector<long>& v) const
+bdd_support_cache::support bdd_support_cache::find(long global_id) const
 {
-    uint64_t h = v.size();
-    for (long x : v)
-        h = mix(h ^ static_cast<uint64_t>(x));
-    return static_cast<size_t>(h);
+    const auto found = entries.find(global_id);
+    return found == entries.end() ? nullptr : found->second;
 }
 
-bdd_support_pool::bdd_support_pool() : cache(4096, recent{-1, nullptr, nullptr, nullptr}) {}
-
-const std::vector<long>* bdd_support_pool::of_node(long var_id, const std::vector<long>* st,
-                                                   const std::vector<long>* se)
+// An entry's bytes: the hash node (key, pointer, next, cached hash), the
+// shared block (counts and vector) and the ids.
+static size_t support_entry_bytes(const std::vector<long>& ids)
 {
-    const uint64_t h = mix(static_cast<uint64_t>(var_id) ^ reinterpret_cast<uintptr_t>(st) * 31 ^
-                           reinterpret_cast<uintptr_t>(se) * 131);
-    recent& r = cache[h & (cache.size() - 1)];
-    if (r.result && r.var_id == var_id && r.then_support == st && r.else_support == se)
-        return r.result;
-    std::vector<long> s;
-    s.reserve(st->size() + se->size() + 1);
-    std::set_union(st->begin(), st->end(), se->begin(), se->end(), std::back_inserter(s));
-    auto at = std::lower_bound(s.begin(), s.end(), var_id);
-    if (at == s.end() || *at != var_id)
-        s.insert(at, var_id);
-    const auto inserted = sets.insert(std::move(s));
-    if (inserted.second)
-        stored_bytes += sizeof(std::vector<long>) + inserted.first->capacity() * sizeof(long) + 32;
-    const std::vector<long>* result = &*inserted.first;
-    r = recent{var_id, st, se, result};
-    return result;
+    return sizeof(std::pair<const long, bdd_support_cache::support>) + 2 * sizeof(void*) + 16 +
+           sizeof(std::vector<long>) + ids.capacity() * sizeof(long);
+}
+
+void bdd_support_cache::store(long global_id, const support& s, size_t budget)
+{
+    const size_t bytes = support_entry_bytes(*s);
+    if (stored_bytes + bytes > budget) {
+        entries.clear();
+        stored_bytes = 0;
+        if (bytes > budget)
+            return;
+    }
+    if (entries.emplace(global_id, s).second)
+        stored_bytes += bytes;
 }
 
 // ---------------------------------------------------------------- computed table
@@ -139,8 +122,8 @@ bool bdd_computed_table::find(long x_id, int a, long y_id, int b, unsigned gener
 {
     if (entries.empty())
         return false;
-    const uint64_t x = static_cast<uint64_t>(x_id) << 1 | (a == -1);
-    const uint64_t y = static_cast<uint64_t>(y_id) << 1 | (b == -1);
+    const uint32_t x = static_cast<uint32_t>(x_id) << 1 | (a == -1);
+    const uint32_t y = static_cast<uint32_t>(y_id) << 1 | (b == -1);
     const entry& e = entries[index(x, y)];
     if (!e.r || e.x != x || e.y != y || e.generation != generation)
         return false;
@@ -153,21 +136,23 @@ void bdd_computed_table::store(long x_id, int a, long y_id, int b, unsigned gene
 {
     if (entries.empty())
         fit(0);
-    const uint64_t x = static_cast<uint64_t>(x_id) << 1 | (a == -1);
-    const uint64_t y = static_cast<uint64_t>(y_id) << 1 | (b == -1);
-    entries[index(x, y)] = entry{x, y, r, link, generation};
+    const uint32_t x = static_cast<uint32_t>(x_id) << 1 | (a == -1);
+    const uint32_t y = static_cast<uint32_t>(y_id) << 1 | (b == -1);
+    entries[index(x, y)] = entry{x, y, generation, link, r};
 }
 
 void bdd_computed_table::fit(size_t nodes)
 {
+    // One entry for every two nodes at least: results are found again as
+    // often as with one per node on the charts measured, in half the bytes.
     size_t wanted = 1u << 12;
     const size_t limit = size_t(1) << 22;
-    while (wanted < nodes && wanted < limit)
+    while (2 * wanted < nodes && wanted < limit)
         wanted *= 2;
     if (wanted <= entries.size())
         return;
     // Entries are rehashed rather than dropped: the table only ever grows.
-    std::vector<entry> old(wanted, entry{0, 0, nullptr, 0, 0});
+    std::vector<entry> old(wanted, entry{0, 0, 0, 0, nullptr});
     old.swap(entries);
     mask = entries.size() - 1;
     for (const entry& e : old)
@@ -177,18 +162,9 @@ void bdd_computed_table::fit(size_t nodes)
 
 // ---------------------------------------------------------------- remembered covers
 
-static size_t cube_lists_bytes(const std::unordered_map<uint64_t, bdd_cube_lists>& lists)
+void bdd_covers_memo::stored(const bdd_cube_lists& cubes)
 {
-    // An entry: the hash node (key, lists, next pointer, cached hash) and
-    // the two arrays; a bucket: one pointer.
-    size_t bytes = lists.bucket_count() * sizeof(void*);
-    for (const auto& entry : lists)
-        bytes += sizeof(entry) + 2 * sizeof(void*) + entry.second.literals.capacity() * sizeof(uint32_t) +
-                 entry.second.ends.capacity() * sizeof(size_t);
-    return bytes;
-}
-
-size_t bdd_covers_memo::bytes() const
-{
-    return cube_lists_bytes(primes) + cube_lists_bytes(sop_1);
+    // The hash node (key, lists, next pointer, cached hash) and both arrays.
+    entry_bytes += sizeof(std::pair<const uint64_t, bdd_cube_lists>) + 2 * sizeof(void*) +
+                   cubes.literals.capacity() * sizeof(uint32_t) + cubes.ends.capacity() * sizeof(size_t);
 }
