@@ -127,7 +127,7 @@ std::shared_ptr<const std::vector<long>> bddpp_manager::support_of(const bdd_nod
     ids.shrink_to_fit();
     known = std::make_shared<const std::vector<long>>(std::move(ids));
     // The budget follows the nodes held: a few bytes each.
-    supports->store(node->global_id, known, std::max<size_t>(size_t(1) << 20, 8 * node_map->size()));
+    supports->store(node->global_id, known, std::max<size_t>(size_t(1) << 18, 8 * node_map->size()));
     return known;
 }
 

@@ -143,11 +143,12 @@ void bdd_computed_table::store(long x_id, int a, long y_id, int b, unsigned gene
 
 void bdd_computed_table::fit(size_t nodes)
 {
-    // One entry for every two nodes at least: results are found again as
-    // often as with one per node on the charts measured, in half the bytes.
+    // One entry for every four nodes at least: the charts measured take the
+    // same processor time as with one entry per node, in a quarter of the
+    // bytes (an entry is about a third of a node).
     size_t wanted = 1u << 12;
     const size_t limit = size_t(1) << 22;
-    while (2 * wanted < nodes && wanted < limit)
+    while (4 * wanted < nodes && wanted < limit)
         wanted *= 2;
     if (wanted <= entries.size())
         return;
