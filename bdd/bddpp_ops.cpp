@@ -95,6 +95,33 @@ uint32_t bddpp_manager::new_visit() const
     return visit_stamp;
 }
 
+namespace {
+enum class walk_step { skip, descend, stop };
+}
+
+// Walks the nodes below root depth first: step(c) on every child c that is
+// not the constant tells whether to walk below c, or to stop the walk, which
+// then returns true. step skips the nodes it has met already.
+template <class F> static bool walk_below(const bdd_node* root, std::vector<const bdd_node*>& stack, F step)
+{
+    stack.clear();
+    stack.push_back(root);
+    while (!stack.empty()) {
+        const bdd_node* n = stack.back();
+        stack.pop_back();
+        for (const bdd_node* child : {n->get_then_node(), n->get_else_node()}) {
+            if (child->is_constant())
+                continue;
+            const walk_step next = step(child);
+            if (next == walk_step::stop)
+                return true;
+            if (next == walk_step::descend)
+                stack.push_back(child);
+        }
+    }
+    return false;
+}
+
 std::shared_ptr<const std::vector<long>> bddpp_manager::support_of(const bdd_node* node) const
 {
     static const std::shared_ptr<const std::vector<long>> none = std::make_shared<const std::vector<long>>();
@@ -106,23 +133,18 @@ std::shared_ptr<const std::vector<long>> bddpp_manager::support_of(const bdd_nod
     if (variable_visit.size() < static_cast<size_t>(nb_vars))
         variable_visit.resize(nb_vars, 0);
     const uint32_t stamp = new_visit();
-    std::vector<long> ids;
-    walk_stack.clear();
-    walk_stack.push_back(node);
-    node->visit = stamp;
-    while (!walk_stack.empty()) {
-        const bdd_node* n = walk_stack.back();
-        walk_stack.pop_back();
+    std::vector<long> ids{node->var_id};
+    variable_visit[node->var_id] = stamp;
+    walk_below(node, walk_stack, [&](const bdd_node* n) {
+        if (n->visit == stamp)
+            return walk_step::skip;
+        n->visit = stamp;
         if (variable_visit[n->var_id] != stamp) {
             variable_visit[n->var_id] = stamp;
             ids.push_back(n->var_id);
         }
-        for (const bdd_node* child : {n->then_node, n->else_node})
-            if (child->var_id >= 0 && child->visit != stamp) {
-                child->visit = stamp;
-                walk_stack.push_back(child);
-            }
-    }
+        return walk_step::descend;
+    });
     std::sort(ids.begin(), ids.end());
     ids.shrink_to_fit();
     known = std::make_shared<const std::vector<long>>(std::move(ids));
@@ -144,24 +166,13 @@ bool bddpp_manager::reads_variable(const bdd_node* node, long id) const
     if (known)
         return std::binary_search(known->begin(), known->end(), id);
     const uint32_t stamp = new_visit();
-    walk_stack.clear();
-    walk_stack.push_back(node);
-    node->visit = stamp;
-    while (!walk_stack.empty()) {
-        const bdd_node* n = walk_stack.back();
-        walk_stack.pop_back();
-        for (const bdd_node* child : {n->then_node, n->else_node}) {
-            if (child->var_id < 0 || child->visit == stamp)
-                continue;
-            child->visit = stamp;
-            const long index = id_to_index[child->var_id];
-            if (index == target)
-                return true;
-            if (index < target)
-                walk_stack.push_back(child);
-        }
-    }
-    return false;
+    return walk_below(node, walk_stack, [&](const bdd_node* n) {
+        if (n->visit == stamp)
+            return walk_step::skip;
+        n->visit = stamp;
+        const long index = id_to_index[n->var_id];
+        return index == target ? walk_step::stop : index < target ? walk_step::descend : walk_step::skip;
+    });
 }
 
 int bddpp_manager::Bdd_node_depends_on(const bdd_node* fnode, const bdd_node* vnode) const
