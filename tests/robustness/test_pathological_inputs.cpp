@@ -82,9 +82,8 @@ void expect_memory_below(const run_result& r, long megabytes, const std::string&
 
 // 10^4 steps in one sequence: read, given its BDD form (40004 variables),
 // checked and found free of interpreted parallelism in a few seconds. The
-// reachable-situation search that follows finds more than a hundred
-// situations a second of processor time at this size (10^4 to find), in
-// about 150 MB; the
+// reachable-situation search that follows finds about 15 situations a second
+// of processor time at this size (10^4 to find), in about 150 MB; the
 // processor-time limit stops it, so the test accepts either a finished run or
 // one stopped while compiling.
 TEST(RobustnessPathological, TenThousandStepsInOneSequence)
