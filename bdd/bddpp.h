@@ -129,20 +129,19 @@ private:
 
     // A node is a few dozen bytes: long charts hold millions. Its support
     // is not stored (bddpp_manager::support_of) and its signature is
-    // computed from its children.
-    bddpp_manager* manager;
+    // computed from its children. What a lookup in the unique table reads
+    // comes first.
     bdd_node* then_node;
     bdd_node* else_node;
-    // The next node of the same bucket of the unique table.
-    bdd_node* next_in_bucket;
     int32_t var_id;
+    int8_t else_link;
+    int8_t mark;
     int32_t global_id;
-    int32_t local_id;
     int32_t refs;
+    int32_t local_id;
     // The last walk of the manager that met this node (support walks).
     mutable uint32_t visit;
-    int8_t mark;
-    int8_t else_link;
+    bddpp_manager* manager;
 };
 
 // The 64-bit signature of a node: variable id in bits 41 and up, then child's

@@ -21,15 +21,15 @@ void Bdd_set_memory_observer(bdd_memory_observer observer)
 }
 
 bdd_node::bdd_node()
-    : manager(nullptr), then_node(nullptr), else_node(nullptr), next_in_bucket(nullptr), var_id(-3), global_id(0),
-      local_id(0), refs(0), visit(0), mark(0), else_link(1)
+    : then_node(nullptr), else_node(nullptr), var_id(-3), else_link(1), mark(0),
+      global_id(0), refs(0), local_id(0), visit(0), manager(nullptr)
 {
 }
 
 bdd_node::bdd_node(bddpp_manager* m, long gid, long vid, int r, int el, bdd_node* t, bdd_node* e)
-    : manager(m), then_node(t), else_node(e), next_in_bucket(nullptr), var_id(static_cast<int32_t>(vid)),
-      global_id(static_cast<int32_t>(gid)), local_id(0), refs(r), visit(0), mark(0),
-      else_link(static_cast<int8_t>(el))
+    : then_node(t), else_node(e), var_id(static_cast<int32_t>(vid)),
+      else_link(static_cast<int8_t>(el)), mark(0), global_id(static_cast<int32_t>(gid)), refs(r), local_id(0),
+      visit(0), manager(m)
 {
     if (var_id < 0)
         return;

@@ -1,6 +1,9 @@
 // The unique table, the cache of supports and the table of computed results.
 #include "bddpp_tables.h"
 
+#include <cstdlib>
+#include <iostream>
+
 static uint64_t mix(uint64_t h)
 {
     h ^= h >> 33;
@@ -21,62 +24,89 @@ uint64_t bdd_node_key::hash() const
 
 // ---------------------------------------------------------------- unique table
 
-bdd_unique_table::bdd_unique_table() : buckets(64, nullptr), count(0) {}
+static_assert(sizeof(uintptr_t) == 8, "the unique table tags 64-bit pointers");
 
-size_t bdd_unique_table::bucket_of(long var_id, long then_id, long else_id, int else_link) const
-{
-    return bdd_node_key{var_id, then_id, else_id, else_link == 1 ? 1 : 0}.hash() & (buckets.size() - 1);
-}
+bdd_unique_table::bdd_unique_table() : slots(64, 0), mask(63), count(0) {}
 
 bdd_node* bdd_unique_table::find(long var_id, const bdd_node* t, const bdd_node* e, int else_link) const
 {
-    for (bdd_node* n = buckets[bucket_of(var_id, t->global_id, e->global_id, else_link)]; n; n = n->next_in_bucket)
-        if (n->then_node == t && n->else_node == e && n->var_id == var_id && n->else_link == else_link)
-            return n;
-    return nullptr;
+    const uint64_t h = bdd_node_key{var_id, t->global_id, e->global_id, else_link == 1 ? 1 : 0}.hash();
+    const uintptr_t tag = tag_of(h);
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        const uintptr_t s = slots[i];
+        if (!s)
+            return nullptr;
+        if ((s ^ tag) >> address_bits == 0) {
+            bdd_node* n = node_of(s);
+            if (n->then_node == t && n->else_node == e && n->var_id == var_id && n->else_link == else_link)
+                return n;
+        }
+    }
+}
+
+void bdd_unique_table::place(uintptr_t slot, uint64_t hash)
+{
+    size_t i = hash & mask;
+    while (slots[i])
+        i = (i + 1) & mask;
+    slots[i] = slot;
 }
 
 void bdd_unique_table::insert(bdd_node* node)
 {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(node);
+    if (address >> address_bits) {
+        std::cerr << "FATAL ERROR: a BDD node lies above the 48-bit addresses of the unique table!" << std::endl;
+        exit(1);
+    }
     erase(node);
-    if (count + 1 > buckets.size())
+    // Three nodes for four slots at most.
+    if (4 * (count + 1) > 3 * slots.size())
         grow();
-    bdd_node*& first = buckets[bucket_of(node->var_id, node->then_node->global_id, node->else_node->global_id,
-                                         node->else_link)];
-    node->next_in_bucket = first;
-    first = node;
+    const uint64_t h = hash_of(node);
+    place(address | tag_of(h), h);
     count++;
 }
 
 void bdd_unique_table::erase(const bdd_node* node)
 {
-    bdd_node** at = &buckets[bucket_of(node->var_id, node->then_node->global_id, node->else_node->global_id,
-                                       node->else_link)];
-    for (; *at; at = &(*at)->next_in_bucket) {
-        bdd_node* n = *at;
-        if (n->then_node == node->then_node && n->else_node == node->else_node && n->var_id == node->var_id &&
-            n->else_link == node->else_link) {
-            *at = n->next_in_bucket;
-            n->next_in_bucket = nullptr;
-            count--;
+    const uint64_t h = hash_of(node);
+    const uintptr_t tag = tag_of(h);
+    size_t i = h & mask;
+    for (;; i = (i + 1) & mask) {
+        const uintptr_t s = slots[i];
+        if (!s)
             return;
+        if ((s ^ tag) >> address_bits == 0) {
+            const bdd_node* n = node_of(s);
+            if (n->then_node == node->then_node && n->else_node == node->else_node && n->var_id == node->var_id &&
+                n->else_link == node->else_link)
+                break;
         }
     }
+    // Shift back every following entry of the run that may sit at or before
+    // the freed slot, so that no lookup stops early.
+    size_t hole = i;
+    for (size_t j = (i + 1) & mask; slots[j]; j = (j + 1) & mask) {
+        const size_t home = hash_of(node_of(slots[j])) & mask;
+        const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+        if (!stays) {
+            slots[hole] = slots[j];
+            hole = j;
+        }
+    }
+    slots[hole] = 0;
+    count--;
 }
 
 void bdd_unique_table::grow()
 {
-    std::vector<bdd_node*> old(buckets.size() * 2, nullptr);
-    old.swap(buckets);
-    for (bdd_node* first : old)
-        for (bdd_node* n = first; n;) {
-            bdd_node* next = n->next_in_bucket;
-            bdd_node*& head =
-                buckets[bucket_of(n->var_id, n->then_node->global_id, n->else_node->global_id, n->else_link)];
-            n->next_in_bucket = head;
-            head = n;
-            n = next;
-        }
+    std::vector<uintptr_t> old(slots.size() * 2, 0);
+    old.swap(slots);
+    mask = slots.size() - 1;
+    for (uintptr_t s : old)
+        if (s)
+            place(s, hash_of(node_of(s)));
 }
 
 // ---------------------------------------------------------------- supports

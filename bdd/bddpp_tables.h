@@ -38,11 +38,14 @@ struct bdd_node_key {
     uint64_t hash() const;
 };
 
-// Buckets of nodes chained through the nodes themselves: a node costs the
-// table one pointer and its share of the bucket array. A node is found by its
-// key's parts, children compared as pointers (a live node's children are
-// live, and global ids name live nodes one to one); the bucket comes from the
-// key's hash, so that nothing depends on where nodes lie in memory.
+// Open addressing with linear probing over node pointers, each slot tagged
+// in its 16 unused high bits with the top bits of its node's key hash: a
+// probe reads a node only when the tags agree, and a slot costs 8 bytes. A
+// node is found by its key's parts, children compared as pointers (a live
+// node's children are live, and global ids name live nodes one to one); the
+// hash comes from the key, so that nothing depends on where nodes lie in
+// memory. Removal shifts the following entries back, so lookups never meet
+// tombstones.
 class bdd_unique_table {
 public:
     bdd_unique_table();
@@ -52,13 +55,13 @@ public:
     // Removes the node of node's key, if any.
     void erase(const bdd_node* node);
     size_t size() const { return count; }
-    size_t bytes() const { return buckets.capacity() * sizeof(bdd_node*); }
+    size_t bytes() const { return slots.capacity() * sizeof(uintptr_t); }
     // f(key, node) for every node; f must not change the table.
     template <class F> void for_each(F f) const
     {
-        for (bdd_node* first : buckets)
-            for (bdd_node* n = first; n; n = n->next_in_bucket)
-                f(key_of(n), n);
+        for (uintptr_t s : slots)
+            if (s)
+                f(key_of(node_of(s)), node_of(s));
     }
     static bdd_node_key key_of(const bdd_node* n)
     {
@@ -66,9 +69,17 @@ public:
     }
 
 private:
-    size_t bucket_of(long var_id, long then_id, long else_id, int else_link) const;
+    static const int address_bits = 48;
+    static bdd_node* node_of(uintptr_t slot)
+    {
+        return reinterpret_cast<bdd_node*>(slot & ((uintptr_t(1) << address_bits) - 1));
+    }
+    static uintptr_t tag_of(uint64_t hash) { return static_cast<uintptr_t>(hash >> address_bits) << address_bits; }
+    static uint64_t hash_of(const bdd_node* n) { return key_of(n).hash(); }
     void grow();
-    std::vector<bdd_node*> buckets;
+    void place(uintptr_t slot, uint64_t hash);
+    std::vector<uintptr_t> slots;
+    size_t mask;
     size_t count;
 };
 
