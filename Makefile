@@ -2,12 +2,16 @@
 # make test: install what is missing, build, run every test, then the
 #            sanitizer pass (scripts/sanitizer-pass.sh) over a second build.
 # make fuzz: run each fuzz target for FUZZ_SECONDS (default 60) seconds.
+# make install: install kelm and its manual page under PREFIX (default
+#            /usr/local; DESTDIR is honoured).
+# make package: the Debian package, in $(BUILD).
 BUILD ?= build
+PREFIX ?= /usr/local
 SAN_BUILD ?= build-asan
 JOBS ?= 2
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test sanitize demo bench fuzz clean
+.PHONY: all deps build test sanitize demo bench fuzz install package clean
 
 all: build
 
@@ -39,6 +43,12 @@ bench: deps
 	bash scripts/build-before.sh $(BENCH_BEFORE) $(BUILD)-before $(JOBS)
 	$(BUILD)-bench/bench/kelm_bdd_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	BEFORE_BUILD=$(BUILD)-before bash bench/run_bench.sh $(BUILD)-bench
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 demo: build
 	bash scripts/demo.sh $(BUILD)

@@ -8,8 +8,8 @@
 // next Bdd_gc. Node global ids are printed by the writers, so every operation
 // creates its nodes in one fixed order.
 //
-// Messages go to standard error; internal inconsistencies end the process
-// with status 1.
+// Messages go to standard error; an internal inconsistency throws the
+// kelm_error (standard error only, status 1) that ends the run.
 #ifndef KELM_BDDPP_H
 #define KELM_BDDPP_H
 
@@ -38,15 +38,13 @@ struct bdd_cube_lists {
     std::vector<size_t> ends;
 };
 
-// The algorithms the engine runs. `literal` is the reference: and/or without
+// The algorithms a manager runs. `literal` is the reference: and/or without
 // a table of computed results, the full ternary tree for prime implicants,
 // collection by passes over the sorted table. `fast` memoises and uses other
 // cover algorithms where no node number can be seen, and gives the same
-// functions, node global ids, node counts and cube lists. One setting for the
-// whole process, fast by default.
+// functions, node global ids, node counts and cube lists, except the prime
+// implicants past the walk budget (see Bdd_prime_implicants).
 enum class bdd_engine { literal, fast };
-void Bdd_set_engine(bdd_engine engine);
-bdd_engine Bdd_current_engine();
 
 // How one manager computes: the engine's algorithms, and whether some output
 // reads the manager's node numbers or node count after its covers are
@@ -188,7 +186,6 @@ public:
 
     bddpp_manager* manager_ref() const { return manager; }
     int link_type() const { return link; }
-    int bdd_link_type() const { return link; }
     bdd_node* node() const { return node_ptr; }
     // Global id of the node, -1 for an empty handle.
     long global_id() const;
@@ -238,8 +235,9 @@ public:
 
 class bddpp_manager {
 public:
-    bddpp_manager();
-    // A fresh manager with the variables (names and order) of other, no other node.
+    explicit bddpp_manager(const bdd_policy& policy = bdd_policy());
+    // A fresh manager with the variables (names and order) and the policy of
+    // other, no other node.
     explicit bddpp_manager(bddpp_manager* other);
     ~bddpp_manager();
     bddpp_manager(const bddpp_manager&) = delete;
@@ -253,17 +251,16 @@ public:
     // Number of entries of the unique table.
     long Map_size() const;
 
-    // Declares that no node number of this manager is read after its covers
-    // are computed (no global id printed, no Bdd_total_size), so that the
-    // fast engine may compute prime implicants and covers through other
-    // intermediate functions than the literal algorithms. The cube lists stay
-    // the same; only the nodes created on the way differ.
-    void Set_cover_nodes_unobserved(int on) { cover_nodes_unobserved = on != 0; }
-    int Cover_nodes_unobserved() const { return cover_nodes_unobserved; }
-
-    // The manager's policy: what every layer asks to choose an algorithm.
-    bdd_policy Policy() const { return {Bdd_current_engine(), !cover_nodes_unobserved}; }
-    void Set_node_numbers_observed(bool observed) { cover_nodes_unobserved = !observed; }
+    // The manager's policy, the one thing every layer asks to choose an
+    // algorithm. A manager made from another takes the other's policy.
+    const bdd_policy& Policy() const { return policy; }
+    void Set_policy(const bdd_policy& p) { policy = p; }
+    // Declares whether some output reads this manager's node numbers (global
+    // ids printed, Bdd_total_size) after its covers are computed. While none
+    // does, the fast engine may compute prime implicants and covers through
+    // other intermediate functions; the cube lists stay the same (except past
+    // the walk budget, see Bdd_prime_implicants).
+    void Set_node_numbers_observed(bool observed) { policy.node_numbers_observed = observed; }
 
     bdd_node* New_node_var_last(const String& name);
     bdd_node* New_node_var_before(long index, const String& name);
@@ -281,8 +278,6 @@ public:
     long Index_var_by_name(const String& name) const;
     long Bdd_if_id(const bdd& f) const;
     long Bdd_if_index(const bdd& f) const;
-    long Id_var_by_bdd(const bdd& f) const;
-    long Index_var_by_bdd(const bdd& f) const;
     // Position of a node's variable: -1 for the constant, -3 without manager.
     long Bdd_node_index(const bdd_node* node) const;
     // Positive literal of f's top variable.
@@ -307,8 +302,9 @@ public:
     bdd Bdd_ite(const bdd& f, const bdd& g, const bdd& h);
     // f is the variable at index under link (index -1: the constant node).
     bdd Bdd_ite(int link, long index, const bdd& g, const bdd& h);
-    // The recursive apply on (a, x) and (b, y), without a table of computed
-    // results; link receives the link of the returned node.
+    // The conjunction and the disjunction of (a, x) and (b, y), with a table
+    // of computed results under the fast engine; link receives the link of
+    // the returned node.
     bdd_node* Bdd_and(int a, bdd_node* x, int b, bdd_node* y, int& link);
     bdd_node* Bdd_or(int a, bdd_node* x, int b, bdd_node* y, int& link);
 
@@ -345,6 +341,8 @@ public:
     // 2 plus the number of nodes created so far; collection does not lower it.
     int Bdd_total_size() const { return next_global_id; }
     void Bdd_stats(std::ostream& out);
+    // Does not reorder: writes its notice "bddpp_manager::Bdd_var_reorder(void)
+    // A FAIRE" on standard error and returns, the order unchanged.
     void Bdd_var_reorder();
     String Bdd_version() const;
 
@@ -356,20 +354,21 @@ public:
     long Bdd_size(const bdd& f);
     int Bdd_is_correct(const bdd& f);
 
+    // Obsolete. Bdd_dup writes its notice on standard error and returns f;
+    // Bdd_free writes its notice and the handle, and frees nothing (handles
+    // count references, Bdd_gc frees).
     bdd Bdd_dup(const bdd& f);
     void Bdd_free(const bdd& f);
 
     // ---- Derived connectives and tests
     bdd Bdd_xor(const bdd& f, const bdd& g);
     bdd Bdd_xnor(const bdd& f, const bdd& g);
-    bdd Bdd_eq(const bdd& f, const bdd& g);
     bdd Bdd_nand(const bdd& f, const bdd& g);
     bdd Bdd_nor(const bdd& f, const bdd& g);
     bdd Bdd_implication(const bdd& f, const bdd& g);
     int Bdd_equiv(const bdd& f, const bdd& g);
     int Bdd_imply(const bdd& f, const bdd& g);
     int Bdds_excl(const bdd& f, const bdd& g);
-    int Bdds_exclude(const bdd& f, const bdd& g);
     int Bdd_is_cube(const bdd& f);
 
     // ---- Dependencies (walks of the diagram; the supports asked for are kept
@@ -392,6 +391,7 @@ public:
     bdd Bdd_eval(const bdd& f, const int* values);
     // f enlarged as far as it stays disjoint from c.
     bdd Bdd_simplify(const bdd& f, const bdd& c);
+    // Does nothing: returns f unchanged, c unread.
     bdd Bdd_simplify2(const bdd& f, const bdd& c);
     bdd Bdd_simplify3(const bdd& f, const bdd& c);
 
@@ -403,6 +403,11 @@ public:
     void Bdd_node_to_literals(int link, bdd_node* node, int* values);
 
     // ---- Implicants and covers
+    // Both engines give the same list, in the same order, with one exception:
+    // a walk that would need more than 2x10^8 implication tests gives way to
+    // a recursion over the graph, which finds the same primes in another
+    // order (so level-2 covers of such functions differ from the literal
+    // engine's, which would not finish).
     void Bdd_prime_implicants(const bdd& f, bdd_list& out);
     void Bdd_essential_implicants(const bdd& f, bdd_list& essential, bdd_list& others);
     // Cover of f at level 0 (disjoint paths), 1 (expanded paths), 2 (primes),
@@ -412,7 +417,8 @@ public:
     void Bdd_sop_1(const bdd& f, bdd_list& out);
     void Bdd_sop_2(const bdd& f, bdd_list& out);
     void Bdd_sop_2plus(const bdd& f, bdd_list& out);
-    // Obsolete form: copies the cover into out (which must be large enough).
+    // Obsolete form: writes its warning on standard error, then copies the
+    // cover into out (which must be large enough).
     void Bdd_sop(const bdd& f, bdd* out, int level);
     // The covers of level 3, as texts such as "~b c, ~b d, a c" over a, b, c, d
     // (the variables of indices 0 to 3), in table order.
@@ -433,6 +439,8 @@ public:
     int Variable_true_awaited(const bdd& f, long index);
     int Variable_false_awaited(const bdd& f, long index);
     int Bdd_eval_for_literal(const bdd& f, const int* values) const;
+    // Does nothing: writes its notice "bddpp_manager::Bdd_swap_vars(bdd f) A
+    // FAIRE" on standard error and returns the constant 0.
     bdd Bdd_swap_vars(const bdd& f, const bdd& x, const bdd& y);
 
     // ---- Boolean expressions (text over the variable names)
@@ -517,20 +525,21 @@ private:
     void grow_arrays();
     bdd_node* new_variable_node(long id);
     [[noreturn]] void node_memory_exhausted() const;
-    [[noreturn]] void and_or_internal_error(const char* header, int a, bdd_node* x, int b, bdd_node* y, int lr,
-                                            bdd_node* r);
+    [[noreturn]] void and_internal_error(int a, bdd_node* x, int b, bdd_node* y, int lr, bdd_node* r);
     // The name the printers write for variable id (no copy).
     const String& written_name_of_id(long id) const;
     std::pair<int, bdd_node*> cube_reduce_rec(int link, bdd_node* node, const int* values);
     std::pair<int, bdd_node*> replace_rec(int link, bdd_node* node, const long* new_index);
 
     // Fast engine (bddpp_fast.cpp, bddpp_fast_cover.cpp).
-    bdd_node* and_memo(int a, bdd_node* x, int b, bdd_node* y, int& link);
-    bdd_node* and_fast(const char* who, int a, bdd_node* x, int b, bdd_node* y, int& link);
+    template <bool memo>
+    bdd_node* apply_and(int a, bdd_node* x, int b, bdd_node* y, int& link);
     void gc_literal();
     void gc_fast();
-    bool fast_covers() const;
     void prime_implicants_tdd_dag(const bdd& f, bdd_list& out);
+    // Appends to out, in order, the entries of list that imply no earlier
+    // entry still kept (the last step of the prime implicants).
+    void keep_unimplied(bdd_list& list, bdd_list& out);
     void prime_implicants_walk(const bdd& f, bdd_list& out);
     void walk_primes(const bdd& f, bdd_list& out);
     void remembered_cubes(std::unordered_map<uint64_t, bdd_cube_lists>& done, const bdd& f, bdd_list& out,
@@ -567,7 +576,7 @@ private:
     // Incremented by every collection that frees a node: results remembered
     // before it may name freed nodes.
     unsigned generation;
-    bool cover_nodes_unobserved;
+    bdd_policy policy;
     const bdd_written_names* written_names = nullptr;
 };
 

@@ -2,10 +2,12 @@
 // and/or/ite, cofactors, garbage collection, statistics and walks.
 #include "bddpp.h"
 #include "bddpp_tables.h"
+#include "kelm_error.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <unordered_set>
 
 using std::endl;
@@ -146,9 +148,8 @@ int64_t bdd_node_signature(long var_id, int else_link, const bdd_node* then_node
     const long t = then_node ? then_node->get_global_id() : -1;
     const long e = else_node ? else_node->get_global_id() : -1;
     if (t < 0 || e < 0) {
-        std::cerr << "FATAL ERROR in bdd_node_signature(): bad global id of a child node (then: " << t
-                  << ", else: " << e << ")!" << endl;
-        exit(1);
+        kelm_internal_failure("FATAL ERROR in bdd_node_signature(): bad global id of a child node (then: " +
+                              std::to_string(t) + ", else: " + std::to_string(e) + ")!\n");
     }
     const uint64_t key = (static_cast<uint64_t>(var_id) << 41) | (static_cast<uint64_t>(t) << 21) |
                          (static_cast<uint64_t>(e) << 1) | (else_link == 1 ? 1u : 0u);
@@ -201,17 +202,16 @@ std::vector<bdd_node*> bddpp_manager::nodes_in_key_order() const
     return nodes;
 }
 
-bddpp_manager::bddpp_manager()
+bddpp_manager::bddpp_manager(const bdd_policy& policy)
     : nb_vars(0), capacity(16), next_global_id(2), names(16), var_nodes(16, nullptr), id_to_index(16, 0),
       index_to_id(16, 0), assoc_nodes(16, nullptr), node_map(new bdd_unique_table), gc_calls(0), one_node(nullptr),
       supports(new bdd_support_cache), computed(new bdd_computed_table), covers_done(new bdd_covers_memo),
-      generation(0),
-      cover_nodes_unobserved(false)
+      generation(0), policy(policy)
 {
     one_node = new bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
 }
 
-bddpp_manager::bddpp_manager(bddpp_manager* other) : bddpp_manager()
+bddpp_manager::bddpp_manager(bddpp_manager* other) : bddpp_manager(other ? other->policy : bdd_policy())
 {
     if (!other)
         return;
@@ -425,16 +425,6 @@ long bddpp_manager::Bdd_if_index(const bdd& f) const
     return Bdd_node_index(f.node());
 }
 
-long bddpp_manager::Id_var_by_bdd(const bdd& f) const
-{
-    return Bdd_if_id(f);
-}
-
-long bddpp_manager::Index_var_by_bdd(const bdd& f) const
-{
-    return Bdd_if_index(f);
-}
-
 bdd bddpp_manager::Bdd_if(const bdd& f)
 {
     const long index = Bdd_if_index(f);
@@ -466,10 +456,11 @@ String bddpp_manager::Name_var_by_bdd(const bdd& f) const
     if (id == -1)
         return f.link_type() == 1 ? "1" : "0";
     if (id < 0 || id >= nb_vars) {
-        std::cerr << "error in bddpp_manager::Name_var_by_bdd()" << endl;
-        std::cerr << "bdd defined by: " << f << ", is not correct ..." << endl;
-        std::cerr << "(typebdd = " << id << ")" << endl;
-        exit(1);
+        std::ostringstream message;
+        message << "error in bddpp_manager::Name_var_by_bdd()" << endl;
+        message << "bdd defined by: " << f << ", is not correct ..." << endl;
+        message << "(typebdd = " << id << ")" << endl;
+        kelm_internal_failure(message.str());
     }
     return names[id];
 }
@@ -537,26 +528,14 @@ bdd bddpp_manager::Bdd_not(const bdd& f)
 bdd bddpp_manager::Bdd_and(const bdd& f, const bdd& g)
 {
     int link = 1;
-    bdd_node* r;
-    if (Bdd_current_engine() == bdd_engine::fast)
-        r = and_fast("Bdd_and", f.link_type(), f.node(), g.link_type(), g.node(), link);
-    else
-        r = Bdd_and(f.link_type(), f.node(), g.link_type(), g.node(), link);
+    bdd_node* r = Bdd_and(f.link_type(), f.node(), g.link_type(), g.node(), link);
     return bdd(this, link, r);
 }
 
 bdd bddpp_manager::Bdd_or(const bdd& f, const bdd& g)
 {
     int link = 1;
-    bdd_node* r;
-    // f or g is the complement of (not f) and (not g): the same nodes, reached
-    // in the same order.
-    if (Bdd_current_engine() == bdd_engine::fast) {
-        r = and_fast("Bdd_or", -f.link_type(), f.node(), -g.link_type(), g.node(), link);
-        link = -link;
-    } else {
-        r = Bdd_or(f.link_type(), f.node(), g.link_type(), g.node(), link);
-    }
+    bdd_node* r = Bdd_or(f.link_type(), f.node(), g.link_type(), g.node(), link);
     return bdd(this, link, r);
 }
 
@@ -583,10 +562,14 @@ bdd bddpp_manager::Bdd_ite(int link, long index, const bdd& g, const bdd& h)
     return Bdd_ite(f, g, h);
 }
 
-void bddpp_manager::and_or_internal_error(const char* header, int a, bdd_node* x, int b, bdd_node* y, int lr,
-                                          bdd_node* r)
+void bddpp_manager::and_internal_error(int a, bdd_node* x, int b, bdd_node* y, int lr, bdd_node* r)
 {
-    std::cerr << header << endl;
+    std::ostringstream message;
+    const String header = "INTERNAL ERROR in Bdd_and(): result has an index (" +
+                          std::to_string(Bdd_node_index(r)) + ") less than the operands (" +
+                          std::to_string(Bdd_node_index(x)) + " ) of x  and (" + std::to_string(Bdd_node_index(y)) +
+                          ") of y!";
+    message << header << endl;
     Bdd_global_clear_marks();
     long n = Bdd_incremental_id(x, 0);
     n = Bdd_incremental_id(y, n);
@@ -594,154 +577,26 @@ void bddpp_manager::and_or_internal_error(const char* header, int a, bdd_node* x
     Bdd_clear_marks(x);
     Bdd_clear_marks(y);
     Bdd_clear_marks(r);
-    std::cerr << endl << endl;
-    std::cerr << "param1= " << (a == -1 ? "NOT" : "") << endl;
-    Print_bdd_structure_loc(std::cerr, 5, x);
+    message << endl << endl;
+    message << "param1= " << (a == -1 ? "NOT" : "") << endl;
+    Print_bdd_structure_loc(message, 5, x);
     if (!x->is_correct())
-        std::cerr << "BE CAREFUL: x is not correct!" << endl << endl;
-    std::cerr << "param2=" << (b == -1 ? "NOT" : "") << endl;
-    Print_bdd_structure_loc(std::cerr, 5, y);
+        message << "BE CAREFUL: x is not correct!" << endl << endl;
+    message << "param2=" << (b == -1 ? "NOT" : "") << endl;
+    Print_bdd_structure_loc(message, 5, y);
     if (!y->is_correct())
-        std::cerr << "BE CAREFUL: y is not correct!" << endl << endl;
-    std::cerr << "result=" << (lr == -1 ? "NOT" : "") << endl;
-    Print_bdd_structure_loc(std::cerr, 5, r);
-    std::cerr << endl;
-    Bdd_stats(std::cerr);
-    exit(1);
-}
-
-bdd_node* bddpp_manager::Bdd_and(int a, bdd_node* x, int b, bdd_node* y, int& link)
-{
-    if (!x || !y) {
-        std::cerr << "ERROR: call bddpp_manager::Bdd_and() with null reference" << endl;
-        std::cerr << "Bdd_and(" << static_cast<void*>(x) << "," << static_cast<void*>(y) << ")" << endl;
-        exit(1);
-    }
-    if (x == one_node) {
-        link = a == 1 ? b : -1;
-        return a == 1 ? y : one_node;
-    }
-    if (y == one_node) {
-        link = b == 1 ? a : -1;
-        return b == 1 ? x : one_node;
-    }
-    if (x == y) {
-        if (a == b) {
-            link = a;
-            return x;
-        }
-        link = -1;
-        return one_node;
-    }
-    const long ix = Bdd_node_index(x);
-    const long iy = Bdd_node_index(y);
-    long top;
-    int lt = 1, le = 1;
-    bdd_node* t;
-    bdd_node* e;
-    if (ix < iy) {
-        top = ix;
-        t = Bdd_and(a, x->then_node, b, y, lt);
-        e = Bdd_and(a * x->else_link, x->else_node, b, y, le);
-    } else if (ix > iy) {
-        top = iy;
-        t = Bdd_and(b, y->then_node, a, x, lt);
-        e = Bdd_and(b * y->else_link, y->else_node, a, x, le);
-    } else {
-        top = ix;
-        t = Bdd_and(a, x->then_node, b, y->then_node, lt);
-        e = Bdd_and(a * x->else_link, x->else_node, b * y->else_link, y->else_node, le);
-    }
-    bdd_node* r;
-    int lr;
-    if (t == e && lt == le) {
-        r = t;
-        lr = lt;
-    } else {
-        lr = 1;
-        r = Find_or_create_bdd_node(top, lt, le, t, e, lr);
-    }
-    if (r && r != one_node) {
-        const long ir = Bdd_node_index(r);
-        if (ir < ix && ir < iy) {
-            const String header = "INTERNAL ERROR in Bdd_and(): result has an index (" + std::to_string(ir) +
-                                  ") less than the operands (" + std::to_string(ix) + " ) of x  and (" +
-                                  std::to_string(iy) + ") of y!";
-            and_or_internal_error(header.c_str(), a, x, b, y, lr, r);
-        }
-    }
-    link = lr;
-    return r;
-}
-
-bdd_node* bddpp_manager::Bdd_or(int a, bdd_node* x, int b, bdd_node* y, int& link)
-{
-    if (!x || !y) {
-        std::cerr << "ERROR: call bddpp_manager::Bdd_or() with null reference" << endl;
-        exit(1);
-    }
-    if (x == one_node) {
-        link = a == 1 ? 1 : b;
-        return a == 1 ? one_node : y;
-    }
-    if (y == one_node) {
-        link = b == 1 ? 1 : a;
-        return b == 1 ? one_node : x;
-    }
-    if (x == y) {
-        if (a == b) {
-            link = a;
-            return x;
-        }
-        link = 1;
-        return one_node;
-    }
-    const long ix = Bdd_node_index(x);
-    const long iy = Bdd_node_index(y);
-    long top;
-    int lt = 1, le = 1;
-    bdd_node* t;
-    bdd_node* e;
-    if (ix < iy) {
-        top = ix;
-        t = Bdd_or(a, x->then_node, b, y, lt);
-        e = Bdd_or(a * x->else_link, x->else_node, b, y, le);
-    } else if (ix > iy) {
-        top = iy;
-        t = Bdd_or(b, y->then_node, a, x, lt);
-        e = Bdd_or(b * y->else_link, y->else_node, a, x, le);
-    } else {
-        top = ix;
-        t = Bdd_or(a, x->then_node, b, y->then_node, lt);
-        e = Bdd_or(a * x->else_link, x->else_node, b * y->else_link, y->else_node, le);
-    }
-    bdd_node* r;
-    int lr;
-    if (t == e && lt == le) {
-        r = t;
-        lr = lt;
-    } else {
-        lr = 1;
-        r = Find_or_create_bdd_node(top, lt, le, t, e, lr);
-    }
-    if (r && r != one_node) {
-        const long ir = Bdd_node_index(r);
-        if (ir < ix && ir < iy) {
-            const String header = "INTERNAL ERROR in Bdd_or(): result has an index (" + std::to_string(ir) +
-                                  ") less than the operands (" + std::to_string(ix) + ") and (" +
-                                  std::to_string(iy) + ")!";
-            and_or_internal_error(header.c_str(), a, x, b, y, lr, r);
-        }
-    }
-    link = lr;
-    return r;
+        message << "BE CAREFUL: y is not correct!" << endl << endl;
+    message << "result=" << (lr == -1 ? "NOT" : "") << endl;
+    Print_bdd_structure_loc(message, 5, r);
+    message << endl;
+    Bdd_stats(message);
+    kelm_internal_failure(message.str());
 }
 
 bdd bddpp_manager::Bdd_then(const bdd& f)
 {
     if (!f.node() || f.node()->var_id == -1) {
-        std::cerr << "ERROR in Bdd_then(): calling with a tautologic function!" << endl;
-        exit(1);
+        kelm_internal_failure("ERROR in Bdd_then(): calling with a tautologic function!\n");
     }
     return bdd(this, f.link_type(), f.node()->then_node);
 }
@@ -749,8 +604,7 @@ bdd bddpp_manager::Bdd_then(const bdd& f)
 bdd bddpp_manager::Bdd_else(const bdd& f)
 {
     if (!f.node() || f.node()->var_id == -1) {
-        std::cerr << "ERROR in Bdd_else(): calling with a tautologic function!" << endl;
-        exit(1);
+        kelm_internal_failure("ERROR in Bdd_else(): calling with a tautologic function!\n");
     }
     return bdd(this, f.link_type() * f.node()->else_link, f.node()->else_node);
 }
@@ -856,10 +710,11 @@ bdd_memory_use bddpp_manager::Memory_use() const
 
 void bddpp_manager::node_memory_exhausted() const
 {
-    std::cerr << "FATAL ERROR: BDD memory exhausted (" << Map_size() << " nodes take more than "
-              << (node_memory_limit >> 20) << " MB)!" << endl
-              << "  --> break compilation processing ..." << endl;
-    exit(1);
+    std::ostringstream message;
+    message << "FATAL ERROR: BDD memory exhausted (" << Map_size() << " nodes take more than "
+            << (node_memory_limit >> 20) << " MB)!" << endl
+            << "  --> break compilation processing ..." << endl;
+    kelm_internal_failure(message.str());
 }
 
 void bddpp_manager::Map_integrate(bdd_node* node)
@@ -890,7 +745,7 @@ void bddpp_manager::Bdd_gc()
         return;
     if (memory_observer)
         memory_observer(*this, bdd_memory_event::collection);
-    if (Bdd_current_engine() == bdd_engine::fast)
+    if (policy.fast())
         gc_fast();
     else
         gc_literal();

@@ -1,9 +1,11 @@
 // Covers: the ternary decision tree, prime and essential implicants, and the
 // sums of products of every optimisation level.
 #include "bddpp.h"
+#include "kelm_error.h"
 
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 
 using std::endl;
 
@@ -85,11 +87,11 @@ void bddpp_manager::Bdd_prime_implicants(const bdd& f, bdd_list& out)
         out.push_back(f);
         return;
     }
-    if (fast_covers()) {
+    if (policy.free_nodes()) {
         prime_implicants_walk(f, out);
         return;
     }
-    if (Bdd_current_engine() == bdd_engine::fast) {
+    if (policy.fast()) {
         prime_implicants_tdd_dag(f, out);
         return;
     }
@@ -98,6 +100,11 @@ void bddpp_manager::Bdd_prime_implicants(const bdd& f, bdd_list& out)
         const Tdd tree(this, f);
         tree.Bdd_implicants_loc(Bdd_one(), list);
     }
+    keep_unimplied(list, out);
+}
+
+void bddpp_manager::keep_unimplied(bdd_list& list, bdd_list& out)
+{
     for (size_t i = 0; i < list.size(); i++)
         for (size_t j = i + 1; j < list.size(); j++)
             if (Bdd_imply(list[j], list[i]))
@@ -113,7 +120,7 @@ void bddpp_manager::Bdd_essential_implicants(const bdd& f, bdd_list& essential, 
     others.clear();
     bdd_list primes;
     Bdd_prime_implicants(f, primes);
-    if (fast_covers()) {
+    if (policy.free_nodes()) {
         essential_fast(primes, essential, others);
         return;
     }
@@ -134,11 +141,12 @@ void bddpp_manager::Bdd_essential_implicants(const bdd& f, bdd_list& essential, 
 void bddpp_manager::Bdd_sop(const bdd& f, bdd_list& out, int level)
 {
     if (f.manager_ref() != this) {
-        std::cerr << "ERROR in bddpp_manager::Bdd_sop():" << endl;
-        std::cerr << "   bdd is not allocated or associated with a bad BDD manager: awaited "
-                  << static_cast<const void*>(this) << " found: " << static_cast<const void*>(f.manager_ref())
-                  << " ..." << endl;
-        exit(1);
+        std::ostringstream message;
+        message << "ERROR in bddpp_manager::Bdd_sop():" << endl;
+        message << "   bdd is not allocated or associated with a bad BDD manager: awaited "
+                << static_cast<const void*>(this) << " found: " << static_cast<const void*>(f.manager_ref())
+                << " ..." << endl;
+        kelm_internal_failure(message.str());
     }
     switch (level) {
     case 1:
@@ -188,7 +196,7 @@ void bddpp_manager::Bdd_sop_1(const bdd& f, bdd_list& out)
         out.push_back(f);
         return;
     }
-    if (fast_covers()) {
+    if (policy.free_nodes()) {
         sop_1_fast(f, out);
         return;
     }

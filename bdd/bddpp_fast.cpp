@@ -1,5 +1,5 @@
-// The fast engine's kernel: the process-wide engine setting, conjunction with
-// a table of computed results, and collection by a work list.
+// The kernel's conjunction, with or without a table of computed results,
+// and the fast engine's collection by a work list.
 //
 // Why memoising keeps every node number: the nodes that a conjunction finds
 // or creates are exactly the nodes of its result's diagram, created children
@@ -9,40 +9,21 @@
 // is the case as long as no collection has freed a node since it was stored.
 #include "bddpp.h"
 #include "bddpp_tables.h"
+#include "kelm_error.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <utility>
 
 using std::endl;
 
-static bdd_engine current_engine = bdd_engine::fast;
-
-void Bdd_set_engine(bdd_engine engine)
-{
-    current_engine = engine;
-}
-
-bdd_engine Bdd_current_engine()
-{
-    return current_engine;
-}
-
-bdd_node* bddpp_manager::and_fast(const char* who, int a, bdd_node* x, int b, bdd_node* y, int& link)
-{
-    if (!x || !y) {
-        std::cerr << "ERROR: call bddpp_manager::" << who << "() with null reference" << endl;
-        if (String(who) == "Bdd_and")
-            std::cerr << "Bdd_and(" << static_cast<void*>(x) << "," << static_cast<void*>(y) << ")" << endl;
-        exit(1);
-    }
-    computed->fit(node_map->size());
-    return and_memo(a, x, b, y, link);
-}
-
-// The literal recursion of Bdd_and, with its terminal cases, its order of
-// sub-computations and its node creation, plus the table of results.
-bdd_node* bddpp_manager::and_memo(int a, bdd_node* x, int b, bdd_node* y, int& link)
+// The recursion of Bdd_and and Bdd_or, with the table of computed results
+// when memo is set: the same terminal cases, the same order of
+// sub-computations and the same node creation either way.
+template <bool memo>
+bdd_node* bddpp_manager::apply_and(int a, bdd_node* x, int b, bdd_node* y, int& link)
 {
     if (x == one_node) {
         link = a == 1 ? b : -1;
@@ -60,14 +41,16 @@ bdd_node* bddpp_manager::and_memo(int a, bdd_node* x, int b, bdd_node* y, int& l
         link = -1;
         return one_node;
     }
-    // The conjunction commutes: one entry serves both operand orders.
-    if (x->global_id > y->global_id) {
-        std::swap(x, y);
-        std::swap(a, b);
-    }
     bdd_node* r;
-    if (computed->find(x->global_id, a, y->global_id, b, generation, r, link))
-        return r;
+    if (memo) {
+        // The conjunction commutes: one entry serves both operand orders.
+        if (x->global_id > y->global_id) {
+            std::swap(x, y);
+            std::swap(a, b);
+        }
+        if (computed->find(x->global_id, a, y->global_id, b, generation, r, link))
+            return r;
+    }
     const long ix = id_to_index[x->var_id];
     const long iy = id_to_index[y->var_id];
     long top;
@@ -76,16 +59,16 @@ bdd_node* bddpp_manager::and_memo(int a, bdd_node* x, int b, bdd_node* y, int& l
     bdd_node* e;
     if (ix < iy) {
         top = ix;
-        t = and_memo(a, x->then_node, b, y, lt);
-        e = and_memo(a * x->else_link, x->else_node, b, y, le);
+        t = apply_and<memo>(a, x->then_node, b, y, lt);
+        e = apply_and<memo>(a * x->else_link, x->else_node, b, y, le);
     } else if (ix > iy) {
         top = iy;
-        t = and_memo(b, y->then_node, a, x, lt);
-        e = and_memo(b * y->else_link, y->else_node, a, x, le);
+        t = apply_and<memo>(b, y->then_node, a, x, lt);
+        e = apply_and<memo>(b * y->else_link, y->else_node, a, x, le);
     } else {
         top = ix;
-        t = and_memo(a, x->then_node, b, y->then_node, lt);
-        e = and_memo(a * x->else_link, x->else_node, b * y->else_link, y->else_node, le);
+        t = apply_and<memo>(a, x->then_node, b, y->then_node, lt);
+        e = apply_and<memo>(a * x->else_link, x->else_node, b * y->else_link, y->else_node, le);
     }
     int lr;
     if (t == e && lt == le) {
@@ -95,8 +78,45 @@ bdd_node* bddpp_manager::and_memo(int a, bdd_node* x, int b, bdd_node* y, int& l
         lr = 1;
         r = Find_or_create_bdd_node(top, lt, le, t, e, lr);
     }
-    computed->store(x->global_id, a, y->global_id, b, generation, r, lr);
+    if (memo)
+        computed->store(x->global_id, a, y->global_id, b, generation, r, lr);
+    else if (r != one_node && id_to_index[r->var_id] < std::min(ix, iy))
+        and_internal_error(a, x, b, y, lr, r);
     link = lr;
+    return r;
+}
+
+bdd_node* bddpp_manager::Bdd_and(int a, bdd_node* x, int b, bdd_node* y, int& link)
+{
+    if (!x || !y) {
+        std::ostringstream message;
+        message << "ERROR: call bddpp_manager::Bdd_and() with null reference" << endl;
+        message << "Bdd_and(" << static_cast<void*>(x) << "," << static_cast<void*>(y) << ")" << endl;
+        kelm_internal_failure(message.str());
+    }
+    if (!policy.fast())
+        return apply_and<false>(a, x, b, y, link);
+    computed->fit(node_map->size());
+    return apply_and<true>(a, x, b, y, link);
+}
+
+// f or g is the complement of (not f) and (not g): the conjunction finds or
+// creates the nodes of the result's diagram, children first, then-children
+// before else-children, which are the nodes of the disjunction's diagram in
+// the same order.
+bdd_node* bddpp_manager::Bdd_or(int a, bdd_node* x, int b, bdd_node* y, int& link)
+{
+    if (!x || !y) {
+        kelm_internal_failure("ERROR: call bddpp_manager::Bdd_or() with null reference\n");
+    }
+    bdd_node* r;
+    if (!policy.fast()) {
+        r = apply_and<false>(-a, x, -b, y, link);
+    } else {
+        computed->fit(node_map->size());
+        r = apply_and<true>(-a, x, -b, y, link);
+    }
+    link = -link;
     return r;
 }
 

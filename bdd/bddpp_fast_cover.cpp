@@ -24,11 +24,6 @@
 
 using std::endl;
 
-bool bddpp_manager::fast_covers() const
-{
-    return Bdd_current_engine() == bdd_engine::fast && cover_nodes_unobserved;
-}
-
 namespace {
 
 // Key of a function: its node's global id and its link.
@@ -311,13 +306,7 @@ void bddpp_manager::prime_implicants_tdd_dag(const bdd& f, bdd_list& out)
             return;
         }
     }
-    for (size_t i = 0; i < list.size(); i++)
-        for (size_t j = i + 1; j < list.size(); j++)
-            if (Bdd_imply(list[j], list[i]))
-                list[j] = Bdd_zero();
-    for (const bdd& e : list)
-        if (!Bdd_is_zero_tautologic(e))
-            out.push_back(e);
+    keep_unimplied(list, out);
 }
 
 // ---------------------------------------------------------------- the walk on bit sets

@@ -3,11 +3,13 @@
 // assignments and literal arrays, renaming and translation between managers.
 #include "bddpp.h"
 #include "bddpp_tables.h"
+#include "kelm_error.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 using std::endl;
 
@@ -25,11 +27,6 @@ bdd bddpp_manager::Bdd_xor(const bdd& f, const bdd& g)
 bdd bddpp_manager::Bdd_xnor(const bdd& f, const bdd& g)
 {
     return Bdd_not(Bdd_xor(f, g));
-}
-
-bdd bddpp_manager::Bdd_eq(const bdd& f, const bdd& g)
-{
-    return Bdd_xnor(f, g);
 }
 
 bdd bddpp_manager::Bdd_nand(const bdd& f, const bdd& g)
@@ -61,11 +58,6 @@ int bddpp_manager::Bdd_imply(const bdd& f, const bdd& g)
 int bddpp_manager::Bdds_excl(const bdd& f, const bdd& g)
 {
     return Bdd_is_zero_tautologic(Bdd_and(f, g));
-}
-
-int bddpp_manager::Bdds_exclude(const bdd& f, const bdd& g)
-{
-    return Bdds_excl(f, g);
 }
 
 int bddpp_manager::Bdd_is_cube(const bdd& f)
@@ -204,10 +196,11 @@ int bddpp_manager::Variable_awaited(const bdd& f, long index) const
 std::set<long> bddpp_manager::set_of_id_depend_on(const bdd& f) const
 {
     if (f.manager_ref() != this) {
-        std::cerr << "Warning: call  bddpp_manager::set_of_id_depend_on() with a bad manager" << endl;
-        std::cerr << "Awaited: " << static_cast<const void*>(this)
-                  << " found: " << static_cast<const void*>(f.manager_ref()) << endl;
-        exit(1);
+        std::ostringstream message;
+        message << "Warning: call  bddpp_manager::set_of_id_depend_on() with a bad manager" << endl;
+        message << "Awaited: " << static_cast<const void*>(this)
+                << " found: " << static_cast<const void*>(f.manager_ref()) << endl;
+        kelm_internal_failure(message.str());
     }
     const std::shared_ptr<const std::vector<long>> ids = support_of(f.node());
     return std::set<long>(ids->begin(), ids->end());
@@ -271,14 +264,12 @@ std::pair<int, bdd_node*> bddpp_manager::cube_reduce_rec(int link, bdd_node* nod
 bdd bddpp_manager::Bdd_cube_reduce(const bdd& f, const bdd& cube)
 {
     if (!f.node()) {
-        std::cerr << "Error in Bdd_cube_reduce(): bdd has a Null pointer!" << endl;
-        exit(1);
+        kelm_internal_failure("Error in Bdd_cube_reduce(): bdd has a Null pointer!\n");
     }
     if (f.node() == one_node)
         return f;
     if (!cube.node()) {
-        std::cerr << "Error in Bdd_cube_reduce(): assertion has a Null pointer!" << endl;
-        exit(1);
+        kelm_internal_failure("Error in Bdd_cube_reduce(): assertion has a Null pointer!\n");
     }
     if (cube.node() == one_node)
         return f;
@@ -320,9 +311,10 @@ bdd bddpp_manager::Bdd_reduce(const bdd& f, const bdd& c)
     while (!Bdd_is_zero_tautologic(rest)) {
         const bdd m = Bdd_satisfy(rest);
         if (!Bdd_is_cube(m)) {
-            std::cerr << "ERROR about !!!" << endl;
-            Print_bdd_structure(std::cerr, m);
-            exit(1);
+            std::ostringstream message;
+            message << "ERROR about !!!" << endl;
+            Print_bdd_structure(message, m);
+            kelm_internal_failure(message.str());
         }
         const bdd fm = Bdd_cube_reduce(f, m);
         r = Bdd_and(r, fm);
@@ -373,7 +365,7 @@ bdd bddpp_manager::Bdd_simplify3(const bdd& f, const bdd& c)
 {
     if (!f.node() || f.node() == one_node)
         return f;
-    if (fast_covers())
+    if (policy.free_nodes())
         return simplify3_fast(f, c);
     bdd_list primes;
     Bdd_prime_implicants(f, primes);
@@ -396,8 +388,7 @@ bdd bddpp_manager::Bdd_simplify3(const bdd& f, const bdd& c)
 int bddpp_manager::Bdd_OneSat(bdd_node* node, int link, int* values)
 {
     if (!node) {
-        std::cerr << "ERROR: call bddpp_manager::Bdd_OneSat() with null reference" << endl;
-        exit(1);
+        kelm_internal_failure("ERROR: call bddpp_manager::Bdd_OneSat() with null reference\n");
     }
     if (node->var_id == -1)
         return link == 1;
@@ -445,9 +436,7 @@ void bddpp_manager::Bdd_node_to_literals(int link, bdd_node* node, int* values)
     }
     if (node == one_node) {
         if (link == 1) {
-            std::cerr << "ERROR in  bddpp_manager::Bdd_node_to_literals() :" << endl;
-            std::cerr << "constant 1 is not a literal ..." << endl;
-            exit(1);
+            kelm_internal_failure("ERROR in  bddpp_manager::Bdd_node_to_literals() :\nconstant 1 is not a literal ...\n");
         }
         return;
     }

@@ -1,8 +1,6 @@
 // The unique table, the cache of supports and the table of computed results.
 #include "bddpp_tables.h"
-
-#include <cstdlib>
-#include <iostream>
+#include "kelm_error.h"
 
 static uint64_t mix(uint64_t h)
 {
@@ -56,8 +54,7 @@ void bdd_unique_table::insert(bdd_node* node)
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(node);
     if (address >> address_bits) {
-        std::cerr << "FATAL ERROR: a BDD node lies above the 48-bit addresses of the unique table!" << std::endl;
-        exit(1);
+        kelm_internal_failure("FATAL ERROR: a BDD node lies above the 48-bit addresses of the unique table!\n");
     }
     erase(node);
     // Three nodes for four slots at most.

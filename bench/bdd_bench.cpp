@@ -118,11 +118,10 @@ void report(benchmark::State& state, long nodes_per_run)
 void kelm_random_bench(benchmark::State& state, bdd_engine engine)
 {
     const random_work w = make_random_work(static_cast<int>(state.range(0)), 16, 4000, 7);
-    Bdd_set_engine(engine);
     long nodes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        bddpp_manager* m = new bddpp_manager;
+        bddpp_manager* m = new bddpp_manager(bdd_policy{engine, true});
         for (int v = 0; v < w.vars; v++)
             m->New_var_last("v" + std::to_string(v));
         state.ResumeTiming();
@@ -131,7 +130,6 @@ void kelm_random_bench(benchmark::State& state, bdd_engine engine)
         delete m;
         state.ResumeTiming();
     }
-    Bdd_set_engine(bdd_engine::fast);
     report(state, nodes);
 }
 
@@ -166,12 +164,11 @@ void BM_random_buddy(benchmark::State& state)
 
 void kelm_queens_bench(benchmark::State& state, bdd_engine engine)
 {
-    Bdd_set_engine(engine);
     const int n = static_cast<int>(state.range(0));
     long nodes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        bddpp_manager* m = new bddpp_manager;
+        bddpp_manager* m = new bddpp_manager(bdd_policy{engine, true});
         for (int c = 0; c < n * n; c++)
             m->New_var_last("x" + std::to_string(c));
         state.ResumeTiming();
@@ -180,7 +177,6 @@ void kelm_queens_bench(benchmark::State& state, bdd_engine engine)
         delete m;
         state.ResumeTiming();
     }
-    Bdd_set_engine(bdd_engine::fast);
     report(state, nodes);
 }
 

@@ -32,8 +32,10 @@ struct texte_ignore {
 class tpen_BDD_fichier : public tpen_fichier {
 public:
     // Copies the chart and builds the manager, the receptivities and the
-    // assertions; a text that does not parse ends the process.
-    explicit tpen_BDD_fichier(tpen_fichier* source);
+    // assertions; a text that does not parse ends the process. The manager
+    // computes under policy, and so do the managers of the automata made
+    // from the chart.
+    explicit tpen_BDD_fichier(tpen_fichier* source, const bdd_policy& policy = bdd_policy());
     ~tpen_BDD_fichier() override;
     tpen_BDD_fichier(const tpen_BDD_fichier&) = delete;
     tpen_BDD_fichier& operator=(const tpen_BDD_fichier&) = delete;
@@ -89,7 +91,7 @@ public:
     const std::vector<String>& receptivites_lues_un() const { return lues_un; }
 
 private:
-    void cree_bdd_manager();
+    void cree_bdd_manager(const bdd_policy& policy);
     void cree_table_bdd_recept();
     void cree_table_bdd_assertions();
     // Parses text; on a refusal ends the process with the message built from
@@ -132,6 +134,15 @@ public:
 };
 
 std::ostream& operator<<(std::ostream& out, const trans_instantanee& evolution);
+
+// One evolution as the search finds it, from its starting situation, with
+// the sets of the search's algebra.
+template <class S> struct evolution_trouvee {
+    S final;
+    bdd cond;
+    // One condition per output of the chart.
+    std::vector<bdd> actions;
+};
 
 // The pending cases of one search, first in, first out.
 class tpe_contexte {

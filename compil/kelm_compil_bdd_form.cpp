@@ -2,7 +2,7 @@
 // action conditions as BDDs of one manager, and the text form of a BDD.
 #include "kelm_compil.h"
 
-#include "formspp.h"
+#include "kelm_error.h"
 #include "parse_exp_bdd.h"
 
 #include <algorithm>
@@ -21,9 +21,7 @@ const tpen_fichier& chart_or_empty(const tpen_fichier* source)
 
 [[noreturn]] void fatal(const String& message)
 {
-    fl_show_Smessages(message);
-    std::cerr << message << endl;
-    std::exit(1);
+    throw kelm_error(message);
 }
 
 String receptivity_message(const String& text)
@@ -40,14 +38,15 @@ String assertion_message(const String& text)
 
 } // namespace
 
-tpen_BDD_fichier::tpen_BDD_fichier(tpen_fichier* source) : tpen_fichier(chart_or_empty(source))
+tpen_BDD_fichier::tpen_BDD_fichier(tpen_fichier* source, const bdd_policy& policy)
+    : tpen_fichier(chart_or_empty(source))
 {
     conditions_externes.clear();
     evenements_externes.clear();
     conditions_internes.clear();
     evenements_internes.clear();
     gardes.assign(nbr_transitions(), 0);
-    cree_bdd_manager();
+    cree_bdd_manager(policy);
     cree_table_bdd_recept();
     cree_table_bdd_assertions();
     // Action conditions are parsed by the compilation; their ignored ends
@@ -59,14 +58,14 @@ tpen_BDD_fichier::tpen_BDD_fichier(tpen_fichier* source) : tpen_fichier(chart_or
 
 tpen_BDD_fichier::~tpen_BDD_fichier() = default;
 
-void tpen_BDD_fichier::cree_bdd_manager()
+void tpen_BDD_fichier::cree_bdd_manager(const bdd_policy& policy)
 {
-    manager.reset(new bddpp_manager());
+    manager.reset(new bddpp_manager(policy));
     // The index is taken from the variable created: a name met twice (two
     // inputs of one name) yields the variable that already exists.
     auto cree = [this](const String& name) {
         const bdd variable = manager->New_var_last(name);
-        return static_cast<int>(manager->Index_var_by_bdd(variable));
+        return static_cast<int>(manager->Bdd_if_index(variable));
     };
     for (const gt_declaration_variables& input : inputs) {
         if (input.typev() == "bool") {
@@ -227,9 +226,8 @@ bdd tpen_BDD_fichier::bdd_assertion(int i) const
 int tpen_BDD_fichier::ident_evenement_etape(int s, const char* prefix, const char* query) const
 {
     if (s < 0 || s >= nbr_etapes()) {
-        std::cerr << "ERREUR INTERNE 2 D'ACCES DANS '" << query << "()'" << endl
-                  << "acces a l'etape " << s << " avec seulement " << nbr_etapes() << " etapes!" << endl;
-        std::exit(1);
+        kelm_internal_failure(String("ERREUR INTERNE 2 D'ACCES DANS '") + query + "()'\nacces a l'etape " +
+                              std::to_string(s) + " avec seulement " + std::to_string(nbr_etapes()) + " etapes!\n");
     }
     return static_cast<int>(manager->Index_var_by_name(prefix + etapes[s].nom));
 }

@@ -160,7 +160,7 @@ b_automaton* genere_systeme_equationnel(tpen_BDD_fichier& chart, std::ostream& l
         log << "Definition of equations of local behavior model:" << endl;
 
     const declarations d = declarations_of(chart);
-    b_autom_dec dec(d.state, d.next, d.inputs, d.outputs, d.locals);
+    b_autom_dec dec(d.state, d.next, d.inputs, d.outputs, d.locals, chart.man()->Policy());
     bddpp_manager* m = dec.manager_associe();
     std::vector<int> initial(m->Nb_vars(), 2);
     for (int s = 0; s < chart.nbr_etapes(); ++s)

@@ -1,8 +1,7 @@
-// The stability search of the fast engine: the same search, the same sets,
-// the same evolutions and the same trace as PFI_symbolique's literal one, on
-// tables of the chart computed once (upstream and downstream steps, rivals,
-// event variables of each step) and on sets of bits, with a valuation that
-// re-evaluates only the receptivities that read the variable just valued.
+// The fast algebra of the stability search (kelm_search.h): tables of the
+// chart computed once (upstream and downstream steps, rivals, event
+// variables of each step), sets of bits, and a valuation that re-evaluates
+// only the receptivities that read the variable just valued.
 #ifndef KELM_COMPIL_PFI_FAST_H
 #define KELM_COMPIL_PFI_FAST_H
 
@@ -100,13 +99,116 @@ private:
     std::unordered_map<const void*, std::pair<bdd, bit_set>> cache_lecteurs;
 };
 
-// One evolution found from the search's starting situation.
-struct evolution_rapide {
-    bit_set final;
-    bdd cond;
-    // One condition per output of the chart.
-    std::vector<bdd> actions;
+// The valuateur on the tables: a copy keeps the residual functions and
+// forgets the values; constants are classified as the values come.
+class valuation_rapide {
+public:
+    explicit valuation_rapide(tpe_tables_pfi& tables);
+    valuation_rapide(const valuation_rapide& other);
+    valuation_rapide& operator=(const valuation_rapide& other);
+    // The same, taking the functions of a case that is not studied again.
+    valuation_rapide& operator=(valuation_rapide&& other);
+
+    void affecte(int v, bool value);
+    void vrai(int v) { affecte(v, true); }
+    void faux(int v) { affecte(v, false); }
+    // A receptivity that reads no variable of C is left as it is by
+    // Bdd_reduce, and so is a constant one: only the undecided ones that may
+    // read a variable of C are restricted.
+    void contraint_contexte(const bdd& C);
+
+    int cond(int t) const { return a_un.test(t) ? 0 : a_zero.test(t) ? 1 : 2; }
+    // The transitions whose receptivity is still undecided, now 1, now 0.
+    bit_set indecises() const { return tables->toutes_transitions - (a_un | a_zero); }
+    const bit_set& receptives() const { return a_un; }
+    const bit_set& non_receptives() const { return a_zero; }
+
+    const bdd& receptivite(int t) const { return receptivites[t]; }
+    const bdd& contraintes_evol() const { return contraintes; }
+    void put(std::ostream& out) const;
+
+private:
+    void restreint_indecises(const bit_set& lecteurs, const bdd& C);
+    void classe(int t);
+    // f with every known variable substituted, as Bdd_eval on the values.
+    bdd evalue(const bdd& f) const;
+
+    tpe_tables_pfi* tables;
+    bit_set connus;
+    bit_set vrais;
+    bit_set a_un;
+    bit_set a_zero;
+    std::vector<bdd> receptivites;
+    bdd contraintes;
+    bdd assertion;
 };
+
+std::ostream& operator<<(std::ostream& out, const valuation_rapide& V);
+
+// A set of RE and FE variables (Ecp, Eca and their increments) as the steps
+// they belong to: each step has its own two, and the sets hold no other.
+struct fronts {
+    bit_set re, fe;
+};
+inline void ajoute_tous(fronts& a, const fronts& b)
+{
+    a.re |= b.re;
+    a.fe |= b.fe;
+}
+inline bool vide(const fronts& a)
+{
+    return a.re.empty() && a.fe.empty();
+}
+
+// The chart as the rules of a reaction and the search read it
+// (kelm_reaction_rules.h, kelm_search.h), on the tables and sets of bits.
+class algebre_rapide {
+public:
+    using etapes = bit_set;
+    using transitions = bit_set;
+    using evenements = fronts;
+    using valuation = valuation_rapide;
+
+    explicit algebre_rapide(tpe_tables_pfi& tables) : tb(&tables) {}
+
+    tpen_BDD_fichier& chart() const { return tb->chart; }
+    bddpp_manager* man() const { return tb->chart.man(); }
+    int nb_etapes() const { return tb->nb_etapes; }
+    int x(int s) const { return tb->x[s]; }
+
+    etapes etapes_vides() const { return bit_set(tb->nb_etapes); }
+    transitions transitions_vides() const { return bit_set(tb->nb_transitions); }
+    etapes de_ensemble(const std::set<int>& S) const { return bit_set::of(tb->nb_etapes, S); }
+    fronts evenements_vides() const { return {bit_set(tb->nb_etapes), bit_set(tb->nb_etapes)}; }
+    const etapes& toutes_etapes() const { return tb->toutes_etapes; }
+    const transitions& toutes_transitions() const { return tb->toutes_transitions; }
+    const etapes& pre(int t) const { return tb->pre[t]; }
+    const etapes& post(int t) const { return tb->post[t]; }
+    const transitions& rivaux(int t) const { return tb->rivaux[t]; }
+    bool gardee(int t) const { return tb->gardee[t] != 0; }
+    const transitions& aval_de(int s) const { return tb->aval_de[s]; }
+
+    const etapes& par_re(const fronts& E) const { return E.re; }
+    const etapes& par_fe(const fronts& E) const { return E.fe; }
+    fronts evenements_de(etapes R, etapes F) const { return {std::move(R), std::move(F)}; }
+    // The steps of a set of RE and FE variables (que_des_fronts), and back.
+    fronts de_variables(const bit_set& V) const;
+    bit_set variables(const fronts& F) const;
+
+    const transitions& receptives(const valuation_rapide& V) const { return V.receptives(); }
+    const transitions& non_receptives(const valuation_rapide& V) const { return V.non_receptives(); }
+    transitions indecises(const valuation_rapide& V) const { return V.indecises(); }
+    bdd entrees(const valuation_rapide& V, int t) const { return tb->entrees(V.receptivite(t)); }
+
+    valuation_rapide nouvelle_valuation() const { return valuation_rapide(*tb); }
+    const std::vector<std::pair<int, int>>& impulsions(int j) const { return tb->impulsions[j]; }
+    bdd condition_action(int j, int k) const { return tb->condition_action(j, k); }
+
+private:
+    tpe_tables_pfi* tb;
+};
+
+using evolution_rapide = evolution_trouvee<bit_set>;
 
 // PFI_symbolique on the tables of the chart: X0 a set of steps, Ecp0 and Eca0
 // sets of RE and FE variables (que_des_fronts); evolutions receives the

@@ -4,9 +4,10 @@
 #include "kelm_compil_reachable.h"
 
 #include "kelm_compil_pfi_fast.h"
+#include "kelm_search.h"
 #include "kelm_sets.h"
 
-#include "formspp.h"
+#include "kelm_error.h"
 #include "trace_modes.h"
 
 #include <algorithm>
@@ -22,19 +23,12 @@ using std::endl;
 
 namespace {
 
-[[noreturn]] void fatal(const String& message)
-{
-    fl_show_Smessages(message);
-    std::cerr << message << endl;
-    std::exit(1);
-}
-
 // A condition that the automaton cannot express (it reads an input_pre_
 // variable, a step event or a step timer) stops the run: dropping it would
 // lose the action, and the engine refuses an empty handle anyway.
 [[noreturn]] void untranslatable(const String& what)
 {
-    fatal("ERROR: " + what + " reads a variable unknown to the automaton (input_pre_, RE, FE or RTL) ...\n\n" +
+    throw kelm_error("ERROR: " + what + " reads a variable unknown to the automaton (input_pre_, RE, FE or RTL) ...\n\n" +
           "  --> break compilation processing ...\n");
 }
 
@@ -60,12 +54,12 @@ void write_situation(std::ostream& out, const std::set<int>& situation)
 
 } // namespace
 
-// The translation of f, variable by variable by name. With done, each
-// sub-function is translated once: repeating it would only find the nodes
-// made the first time, as no collection runs meanwhile. Failures are not
-// remembered, so that each path still reports its variable.
+// The translation of f, variable by variable by name, each sub-function
+// once: translating it again would only find the nodes made the first time,
+// as long as no collection runs meanwhile. Failures are not remembered, so
+// that each path still reports its variable.
 static bdd translation_memo(bddpp_manager* from, const bdd& f, bddpp_manager* to,
-                            std::unordered_map<uint64_t, bdd>* done)
+                            std::unordered_map<uint64_t, bdd>& done)
 {
     if (is_empty(f))
         return bdd();
@@ -74,11 +68,9 @@ static bdd translation_memo(bddpp_manager* from, const bdd& f, bddpp_manager* to
     if (from->Bdd_is_one_tautologic(f))
         return to->Bdd_one();
     const uint64_t key = static_cast<uint64_t>(f.global_id()) << 1 | (f.link_type() == -1 ? 1u : 0u);
-    if (done) {
-        auto known = done->find(key);
-        if (known != done->end())
-            return known->second;
-    }
+    auto known = done.find(key);
+    if (known != done.end())
+        return known->second;
     const String name = from->Name_var_by_bdd(f);
     if (to->Id_var_by_name(name) < 0) {
         std::cerr << "variable " << name << "not found in new space" << endl;
@@ -98,18 +90,69 @@ static bdd translation_memo(bddpp_manager* from, const bdd& f, bddpp_manager* to
         return bdd();
     const bdd low = to->Bdd_and(not_g, else_part);
     const bdd r = to->Bdd_or(high, low);
-    if (done)
-        done->emplace(key, r);
+    done.emplace(key, r);
     return r;
 }
 
 bdd bdd_translation_by_String(bddpp_manager* from, const bdd& f, bddpp_manager* to)
 {
-    if (Bdd_current_engine() == bdd_engine::literal)
-        return translation_memo(from, f, to, nullptr);
     std::unordered_map<uint64_t, bdd> done;
-    return translation_memo(from, f, to, &done);
+    return translation_memo(from, f, to, done);
 }
+
+namespace {
+
+// The conditions of evolutions translated into the automaton, with the
+// messages of normalise_transition_FBA. The translated sub-functions are
+// remembered until forget(): the caller forgets them before a collection
+// whenever the automaton's node numbers are observed, since the literal
+// translation would create again the nodes that a collection frees.
+class evolution_translation {
+public:
+    evolution_translation(tpen_BDD_fichier& chart, const FBA& fba, const std::vector<int>& output_to_action)
+        : chart(chart), fba(fba), output_to_action(output_to_action)
+    {
+    }
+
+    // One condition per action of the automaton from one per output of the
+    // chart, and the evolution's condition; the run stops on a condition
+    // that the automaton cannot express.
+    void translate(const String& from, const bdd* per_output, const bdd& e_cond, std::vector<bdd>& actions,
+                   bdd& cond)
+    {
+        translate_actions(per_output, actions);
+        for (int j = 0; j < fba.get_actions_number(); ++j)
+            if (is_empty(actions[j]))
+                untranslatable("the condition of the impulse output \"" + fba.get_action(j) + "\"");
+        cond = translation_memo(chart.man(), e_cond, fba.get_manager(), done);
+        if (is_empty(cond))
+            untranslatable("the condition of an evolution from " + from);
+    }
+
+    // correspondance_FBA_actions: empty handles where nothing translates.
+    void translate_actions(const bdd* per_output, std::vector<bdd>& actions)
+    {
+        actions.assign(fba.get_actions_number(), bdd());
+        for (int o = 0; o < chart.nbr_outputs(); ++o) {
+            const int j = o < static_cast<int>(output_to_action.size()) ? output_to_action[o] : -1;
+            if (j < 0 || j >= fba.get_actions_number()) {
+                std::cerr << "In correspondance_FBA_actions(): internal error " << endl;
+                continue;
+            }
+            actions[j] = translation_memo(chart.man(), per_output[o], fba.get_manager(), done);
+        }
+    }
+
+    void forget() { done.clear(); }
+
+private:
+    tpen_BDD_fichier& chart;
+    const FBA& fba;
+    const std::vector<int>& output_to_action;
+    std::unordered_map<uint64_t, bdd> done;
+};
+
+} // namespace
 
 String chaine_ens_num_grafcet_trans(const tpen_BDD_fichier& chart, const std::set<int>& T)
 {
@@ -123,7 +166,7 @@ String chaine_ens_num_grafcet_trans(const tpen_BDD_fichier& chart, const std::se
 }
 
 std::unique_ptr<FBA> normalise_FBA(tpen_BDD_fichier& chart, const std::set<int>& initial,
-                                   std::vector<int>& output_to_action, bool node_count_observed)
+                                   std::vector<int>& output_to_action)
 {
     std::list<FSM_input> inputs;
     for (int v : chart.ens_conditions_externes())
@@ -147,7 +190,7 @@ std::unique_ptr<FBA> normalise_FBA(tpen_BDD_fichier& chart, const std::set<int>&
     }
     const std::list<String> actions(names.begin(), names.end());
 
-    auto fba = std::make_unique<FBA>(chart.mon_nom_module(), initial, inputs, actions, steps, node_count_observed);
+    auto fba = std::make_unique<FBA>(chart.mon_nom_module(), initial, inputs, actions, steps, chart.man()->Policy());
 
     for (int s = 0; s < chart.nbr_etapes(); ++s) {
         for (int k = 0; k < chart.nbr_actions(s); ++k) {
@@ -167,29 +210,18 @@ std::unique_ptr<FBA> normalise_FBA(tpen_BDD_fichier& chart, const std::set<int>&
 std::vector<bdd> correspondance_FBA_actions(const FBA& fba, tpen_BDD_fichier& chart,
                                             const std::vector<int>& output_to_action, const bdd* per_output)
 {
-    std::vector<bdd> actions(fba.get_actions_number());
-    for (int o = 0; o < chart.nbr_outputs(); ++o) {
-        const int j = o < static_cast<int>(output_to_action.size()) ? output_to_action[o] : -1;
-        if (j < 0 || j >= fba.get_actions_number()) {
-            std::cerr << "In correspondance_FBA_actions(): internal error " << endl;
-            continue;
-        }
-        actions[j] = bdd_translation_by_String(chart.man(), per_output[o], fba.get_manager());
-    }
+    std::vector<bdd> actions;
+    evolution_translation(chart, fba, output_to_action).translate_actions(per_output, actions);
     return actions;
 }
 
 FBA_transition normalise_transition_FBA(const FBA& fba, const trans_instantanee& e,
                                         const std::vector<int>& output_to_action)
 {
-    tpen_BDD_fichier& chart = *e.chart;
-    const std::vector<bdd> actions = correspondance_FBA_actions(fba, chart, output_to_action, e.actions.data());
-    for (int j = 0; j < fba.get_actions_number(); ++j)
-        if (is_empty(actions[j]))
-            untranslatable("the condition of the impulse output \"" + fba.get_action(j) + "\"");
-    const bdd cond = bdd_translation_by_String(chart.man(), e.cond, fba.get_manager());
-    if (is_empty(cond))
-        untranslatable("the condition of an evolution from " + ensemble2S(e.initial));
+    evolution_translation translation(*e.chart, fba, output_to_action);
+    std::vector<bdd> actions;
+    bdd cond;
+    translation.translate(ensemble2S(e.initial), e.actions.data(), e.cond, actions, cond);
     return FBA_transition(&fba, e.initial, e.final, actions.data(), cond);
 }
 
@@ -254,11 +286,9 @@ String where_line(tpen_BDD_fichier& chart, const std::set<int>& Z)
 // The two failures of a search from Z: written to the log with the line that
 // locates them, then the run ends; the line follows the message on standard
 // error.
-void stop_on_failure(tpen_BDD_fichier& chart, std::ostream& log, const std::set<int>& Z, int r,
+[[noreturn]] void stop_on_failure(tpen_BDD_fichier& chart, std::ostream& log, const std::set<int>& Z, int r,
                      const std::set<int>& culprits)
 {
-    if (r == PFI_STABLE)
-        return;
     String message;
     if (r == PFI_CYCLE) {
         log << "CYCLE linked to : " << endl << ensemble2S(culprits) << endl;
@@ -276,11 +306,7 @@ void stop_on_failure(tpen_BDD_fichier& chart, std::ostream& log, const std::set<
     const String where = where_line(chart, Z);
     if (!where.empty())
         log << where << endl;
-    fl_show_Smessages(message);
-    std::cerr << message << endl;
-    if (!where.empty())
-        std::cerr << where << endl;
-    std::exit(1);
+    throw kelm_error(message, kelm_error::channel::message_box, 1, where.empty() ? String() : where + "\n");
 }
 
 void write_progress(std::ostream& log, int states, size_t remaining)
@@ -309,139 +335,123 @@ void write_end(int states, size_t remaining)
                   << std::flush << endl;
 }
 
-// The exploration as the literal engine runs it, the reference: situations
-// compared by a scan of the found list, each evolution folded at once.
-void explore_literal(tpen_BDD_fichier& chart, std::ostream& log, const std::set<int>& initial, FBA& fba,
-                     const std::vector<int>& output_to_action)
-{
-    std::vector<std::set<int>> found = {initial};
-    std::deque<std::set<int>> worklist = {initial};
-    int states = 1;
-    std::list<trans_instantanee> all_evolutions;
+// How the evolutions found are folded into the automaton. immediate_folding
+// folds each one at once and collects the automaton's manager after each
+// situation, as the literal compilation does: node numbers are those of the
+// literal algorithms. deferred_folding, for an automaton whose node numbers
+// are not observed, folds all evolutions at the end, translates each
+// sub-function once for the whole exploration and collects only when the
+// nodes have doubled.
+class immediate_folding {
+public:
+    immediate_folding(tpen_BDD_fichier& chart, FBA& fba, const std::vector<int>& output_to_action)
+        : fba(fba), translation(chart, fba, output_to_action)
+    {
+    }
 
-    while (!worklist.empty()) {
-        write_progress(log, states, worklist.size());
-        const std::set<int> Z = worklist.front();
-        worklist.pop_front();
-        if (explain_mode)
-            log << "SITUATION DE DEPART: " << ensemble2S(Z) << endl << endl;
+    // The translated conditions are not kept: a collection must free what a
+    // literal compilation would free.
+    template <class S> void evolution(const S& Z, const evolution_trouvee<S>& e)
+    {
+        std::vector<bdd> actions;
+        bdd cond;
+        translation.translate(ensemble2S(Z), e.actions.data(), e.cond, actions, cond);
+        fba.add_evolution(FBA_transition(&fba, en_ensemble(Z), en_ensemble(e.final), actions.data(), cond));
+    }
+    void end_of_situation()
+    {
+        translation.forget();
+        fba.bdd_garbage_collector();
+    }
+    void end() {}
 
-        const std::set<int> none;
-        std::list<trans_instantanee> evolutions;
-        std::set<int> culprits;
-        const int r = PFI_symbolique(chart, Z, none, none, &evolutions, &culprits, explain_mode, log);
-        stop_on_failure(chart, log, Z, r, culprits);
+private:
+    FBA& fba;
+    evolution_translation translation;
+};
 
-        if (explain_mode)
-            log << "==> SITUATIONS GOAL: " << endl;
-        for (const trans_instantanee& e : evolutions) {
-            all_evolutions.push_back(e);
-            const std::set<int>& F = e.final;
-            if (std::find(found.begin(), found.end(), F) != found.end()) {
-                if (explain_mode)
-                    log << "  ==> SITUATION ALREADY FOUND: " << ensemble2S(F) << endl;
-            } else {
-                if (explain_mode)
-                    log << "  ==> NEW SITUATION: " << ensemble2S(F) << endl;
-                worklist.push_back(F);
-                found.push_back(F);
-                ++states;
-            }
-            fba.add_evolution(normalise_transition_FBA(fba, e, output_to_action));
+class deferred_folding {
+public:
+    deferred_folding(tpen_BDD_fichier& chart, FBA& fba, const std::vector<int>& output_to_action)
+        : fba(fba), translation(chart, fba, output_to_action), collect_at(next_collection())
+    {
+    }
+
+    void evolution(const bit_set& Z, const evolution_rapide& e)
+    {
+        translation.translate(ensemble2S(Z), e.actions.data(), e.cond, actions, cond);
+        fba.defer_evolution(Z, e.final, actions.data(), cond);
+    }
+    void end_of_situation()
+    {
+        if (fba.get_manager()->Map_size() > collect_at) {
+            fba.bdd_garbage_collector();
+            collect_at = next_collection();
         }
+    }
+    void end()
+    {
+        fba.fold_evolutions();
         fba.bdd_garbage_collector();
     }
 
-    if (explain_mode)
-        write_lists(log, found, all_evolutions);
-    write_end(states, worklist.size());
-}
-
-// The conditions of the evolutions translated into the automaton, each
-// sub-function once for the whole exploration. Only for an automaton whose
-// node count is not observed: the literal translation may create again, after
-// a collection, nodes that this one keeps.
-class persistent_translation {
-public:
-    persistent_translation(tpen_BDD_fichier& chart, FBA& fba, const std::vector<int>& output_to_action)
-        : chart(chart), fba(fba), output_to_action(output_to_action)
-    {
-    }
-
-    bdd translate(const bdd& f) { return translation_memo(chart.man(), f, fba.get_manager(), &done); }
-
-    // normalise_transition_FBA's conditions, with its messages.
-    void evolution(const bit_set& Z, const evolution_rapide& e, std::vector<bdd>& actions, bdd& cond)
-    {
-        actions.assign(fba.get_actions_number(), bdd());
-        for (int o = 0; o < chart.nbr_outputs(); ++o) {
-            const int j = o < static_cast<int>(output_to_action.size()) ? output_to_action[o] : -1;
-            if (j < 0 || j >= fba.get_actions_number()) {
-                std::cerr << "In correspondance_FBA_actions(): internal error " << endl;
-                continue;
-            }
-            actions[j] = translate(e.actions[o]);
-        }
-        for (int j = 0; j < fba.get_actions_number(); ++j)
-            if (is_empty(actions[j]))
-                untranslatable("the condition of the impulse output \"" + fba.get_action(j) + "\"");
-        cond = translate(e.cond);
-        if (is_empty(cond))
-            untranslatable("the condition of an evolution from " + ensemble2S(Z));
-    }
-
 private:
-    tpen_BDD_fichier& chart;
-    FBA& fba;
-    const std::vector<int>& output_to_action;
-    std::unordered_map<uint64_t, bdd> done;
-};
+    long next_collection() const { return 2 * fba.get_manager()->Map_size() + (1 << 16); }
 
-// The exploration of the fast engine: the same situations, evolutions and
-// trace, from the search on the chart's tables. When the automaton's node
-// count is observed, every evolution is folded as the literal exploration
-// does it, with a collection after each situation; otherwise the evolutions
-// are folded all at once at the end, conditions are translated once for the
-// whole exploration and collections wait until the nodes have doubled.
-void explore_fast(tpe_tables_pfi& tables, std::ostream& log, const std::set<int>& initial_set, FBA& fba,
-                  const std::vector<int>& output_to_action, bool node_count_observed)
-{
-    tpen_BDD_fichier& chart = tables.chart;
-    const bit_set initial = bit_set::of(tables.nb_etapes, initial_set);
-    std::vector<bit_set> found = {initial};
-    std::unordered_set<bit_set, bit_set_hash> known = {initial};
-    std::deque<bit_set> worklist = {initial};
-    int states = 1;
-    std::list<trans_instantanee> all_evolutions;
-    persistent_translation translation(chart, fba, output_to_action);
-    const bit_set none(tables.nb_variables);
-    std::vector<evolution_rapide> evolutions;
+    FBA& fba;
+    evolution_translation translation;
     std::vector<bdd> actions;
     bdd cond;
-    bddpp_manager* m = fba.get_manager();
-    long collect_at = 2 * m->Map_size() + (1 << 16);
+    long collect_at;
+};
+
+// Situations met, for the test of a new one.
+struct situation_hash {
+    size_t operator()(const bit_set& s) const { return s.hash(); }
+    size_t operator()(const std::set<int>& s) const
+    {
+        size_t h = s.size();
+        for (int e : s)
+            h = h * 1000003u ^ static_cast<size_t>(e);
+        return h;
+    }
+};
+
+// The breadth-first exploration of the situations from the initial one, on
+// the algebra of the search, folding with the given policy.
+template <class A, class Folding>
+void explore(A& a, std::ostream& log, const std::set<int>& initial_set, Folding& folding)
+{
+    using etapes = typename A::etapes;
+    tpen_BDD_fichier& chart = a.chart();
+    const etapes initial = a.de_ensemble(initial_set);
+    std::vector<etapes> found = {initial};
+    std::unordered_set<etapes, situation_hash> known = {initial};
+    std::deque<etapes> worklist = {initial};
+    int states = 1;
+    std::list<trans_instantanee> all_evolutions;
+    const typename A::evenements none = a.evenements_vides();
+    std::vector<evolution_trouvee<etapes>> evolutions;
 
     while (!worklist.empty()) {
         write_progress(log, states, worklist.size());
-        const bit_set Z = worklist.front();
+        const etapes Z = worklist.front();
         worklist.pop_front();
         if (explain_mode)
             log << "SITUATION DE DEPART: " << ensemble2S(Z) << endl << endl;
 
         std::set<int> culprits;
-        const int r = PFI_symbolique_rapide(tables, Z, none, none, evolutions, &culprits, explain_mode, log);
+        const int r = recherche_stabilite(a, Z, none, none, evolutions, &culprits, explain_mode, log);
         if (r != PFI_STABLE)
-            stop_on_failure(chart, log, Z.to_set(), r, culprits);
+            stop_on_failure(chart, log, en_ensemble(Z), r, culprits);
 
         if (explain_mode)
             log << "==> SITUATIONS GOAL: " << endl;
-        for (const evolution_rapide& e : evolutions) {
-            trans_instantanee record;
-            if (explain_mode || node_count_observed)
-                record = trans_instantanee(Z.to_set(), e.final.to_set(), e.actions.data(), e.cond, &chart);
+        for (const evolution_trouvee<etapes>& e : evolutions) {
             if (explain_mode)
-                all_evolutions.push_back(record);
-            const bit_set& F = e.final;
+                all_evolutions.push_back(
+                    trans_instantanee(en_ensemble(Z), en_ensemble(e.final), e.actions.data(), e.cond, &chart));
+            const etapes& F = e.final;
             if (known.count(F)) {
                 if (explain_mode)
                     log << "  ==> SITUATION ALREADY FOUND: " << ensemble2S(F) << endl;
@@ -453,29 +463,16 @@ void explore_fast(tpe_tables_pfi& tables, std::ostream& log, const std::set<int>
                 known.insert(F);
                 ++states;
             }
-            if (node_count_observed) {
-                fba.add_evolution(normalise_transition_FBA(fba, record, output_to_action));
-            } else {
-                translation.evolution(Z, e, actions, cond);
-                fba.defer_evolution(Z, F, actions.data(), cond);
-            }
+            folding.evolution(Z, e);
         }
-        if (node_count_observed) {
-            fba.bdd_garbage_collector();
-        } else if (m->Map_size() > collect_at) {
-            fba.bdd_garbage_collector();
-            collect_at = 2 * m->Map_size() + (1 << 16);
-        }
+        folding.end_of_situation();
     }
-    if (!node_count_observed) {
-        fba.fold_evolutions();
-        fba.bdd_garbage_collector();
-    }
+    folding.end();
 
     if (explain_mode) {
         std::vector<std::set<int>> found_sets;
-        for (const bit_set& situation : found)
-            found_sets.push_back(situation.to_set());
+        for (const etapes& situation : found)
+            found_sets.push_back(en_ensemble(situation));
         write_lists(log, found_sets, all_evolutions);
     }
     write_end(states, worklist.size());
@@ -483,7 +480,7 @@ void explore_fast(tpe_tables_pfi& tables, std::ostream& log, const std::set<int>
 
 } // namespace
 
-std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream& log, bool node_count_observed)
+std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream& log)
 {
     std::vector<int> output_to_action;
     log << endl << "EFFECTIVE COMPILATION" << endl << endl;
@@ -492,16 +489,24 @@ std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream
 
     std::set<int> initial;
     lis_Xtheta(chart, initial);
-    const bool fast = Bdd_current_engine() == bdd_engine::fast;
-    std::unique_ptr<FBA> fba = normalise_FBA(chart, initial, output_to_action, node_count_observed || !fast);
+    std::unique_ptr<FBA> fba = normalise_FBA(chart, initial, output_to_action);
 
-    if (fast) {
+    if (chart.man()->Policy().fast()) {
         tpe_tables_pfi tables(chart);
         if (tables.utilisables()) {
-            explore_fast(tables, log, initial, *fba, output_to_action, node_count_observed);
+            algebre_rapide a(tables);
+            if (fba->get_manager()->Policy().free_nodes()) {
+                deferred_folding folding(chart, *fba, output_to_action);
+                explore(a, log, initial, folding);
+            } else {
+                immediate_folding folding(chart, *fba, output_to_action);
+                explore(a, log, initial, folding);
+            }
             return fba;
         }
     }
-    explore_literal(chart, log, initial, *fba, output_to_action);
+    algebre_litterale a(chart);
+    immediate_folding folding(chart, *fba, output_to_action);
+    explore(a, log, initial, folding);
     return fba;
 }

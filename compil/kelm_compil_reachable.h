@@ -17,18 +17,16 @@
 // The automaton of every situation reachable from the initial one; traces go
 // to log under -explain, counters to standard output under -show. An
 // instability cycle or an undeterminism ends the process with status 1.
-// node_count_observed: the caller prints the automaton's node count
-// (Bdd_total_size) after the compilation, so its nodes must be created in
-// the order of the literal algorithms; when it does not, the fast engine
-// builds the same functions another way.
-std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream& log,
-                                           bool node_count_observed = true);
+// The automaton's manager takes the policy of the chart's manager: while its
+// node numbers are observed (the caller prints its node count after the
+// compilation), its nodes are created in the order of the literal
+// algorithms; otherwise the fast engine builds the same functions another way.
+std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream& log);
 
 // The automaton of the chart with its continuous actions, and the position in
 // its action list of every output of the chart (output_to_action, resized).
-// node_count_observed as for genere_FBA_symbolique.
 std::unique_ptr<FBA> normalise_FBA(tpen_BDD_fichier& chart, const std::set<int>& initial,
-                                   std::vector<int>& output_to_action, bool node_count_observed = true);
+                                   std::vector<int>& output_to_action);
 
 // The automaton transition of one evolution of the chart.
 FBA_transition normalise_transition_FBA(const FBA& fba, const trans_instantanee& e,

@@ -413,7 +413,7 @@ run_summary reactions_equations_put(tpen_BDD_fichier& chart, const b_automaton& 
             changed = false;
             for (int k = 0; k < wood->exp_number(); ++k) {
                 const Bddexpression* e = wood->exp(k);
-                const long v = m->Index_var_by_bdd(e->getBddVar());
+                const long v = m->Bdd_if_index(e->getBddVar());
                 if (v < 0 || v >= static_cast<long>(values.size()) || values[v] != 2)
                     continue;
                 values[v] = value_of(m, e->getBddExp(), values);

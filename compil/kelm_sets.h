@@ -1,6 +1,12 @@
-// Set algebra on the ordered sets of step, transition and variable indices.
+// Set algebra on the sets of step, transition and variable indices, in two
+// representations with the same operations: ordered sets (the literal
+// search, the queries of the chart) and sets of bits of a fixed width (the
+// fast search). The rules of a reaction are written once over these
+// operations.
 #ifndef KELM_KELM_SETS_H
 #define KELM_KELM_SETS_H
+
+#include "FBA_bit_set.h"
 
 #include <algorithm>
 #include <iterator>
@@ -31,6 +37,103 @@ inline std::set<int> difference(const std::set<int>& a, const std::set<int>& b)
     std::set<int> result;
     std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(result, result.end()));
     return result;
+}
+
+inline bool rencontre(const std::set<int>& a, const std::set<int>& b)
+{
+    return !inter(a, b).empty();
+}
+inline bool contient(const std::set<int>& a, int x)
+{
+    return a.count(x) != 0;
+}
+inline void ajoute(std::set<int>& a, int x)
+{
+    a.insert(x);
+}
+inline void ajoute_tous(std::set<int>& a, const std::set<int>& b)
+{
+    a.insert(b.begin(), b.end());
+}
+inline void retire_tous(std::set<int>& a, const std::set<int>& b)
+{
+    for (int x : b)
+        a.erase(x);
+}
+inline bool vide(const std::set<int>& a)
+{
+    return a.empty();
+}
+template <class F> void pour_chaque(const std::set<int>& a, F f)
+{
+    for (int x : a)
+        f(x);
+}
+// The largest element for which f holds, -1 when none; f is asked from the
+// largest element down, and no further once it holds.
+template <class F> int dernier_tel_que(const std::set<int>& a, F f)
+{
+    for (auto it = a.rbegin(); it != a.rend(); ++it)
+        if (f(*it))
+            return *it;
+    return -1;
+}
+inline const std::set<int>& en_ensemble(const std::set<int>& a)
+{
+    return a;
+}
+
+inline bool inclus(const bit_set& a, const bit_set& b)
+{
+    return a.inclus_dans(b);
+}
+inline bit_set inter(const bit_set& a, const bit_set& b)
+{
+    return a & b;
+}
+inline bit_set reunion(const bit_set& a, const bit_set& b)
+{
+    return a | b;
+}
+inline bit_set difference(const bit_set& a, const bit_set& b)
+{
+    return a - b;
+}
+inline bool rencontre(const bit_set& a, const bit_set& b)
+{
+    return a.rencontre(b);
+}
+inline bool contient(const bit_set& a, int x)
+{
+    return a.test(x);
+}
+inline void ajoute(bit_set& a, int x)
+{
+    a.set(x);
+}
+inline void ajoute_tous(bit_set& a, const bit_set& b)
+{
+    a |= b;
+}
+inline void retire_tous(bit_set& a, const bit_set& b)
+{
+    a -= b;
+}
+inline bool vide(const bit_set& a)
+{
+    return a.empty();
+}
+template <class F> void pour_chaque(const bit_set& a, F f)
+{
+    a.for_each(f);
+}
+template <class F> int dernier_tel_que(const bit_set& a, F f)
+{
+    return a.last_such(f);
+}
+inline std::set<int> en_ensemble(const bit_set& a)
+{
+    return a.to_set();
 }
 
 #endif

@@ -3,21 +3,10 @@
 #include "kelm_valuation.h"
 
 #include "kelm_compil.h"
+#include "kelm_reaction_rules.h"
 #include "kelm_sets.h"
 
 #include <algorithm>
-
-namespace {
-
-// The steps that must be active for t to fire: those active at the start and
-// still active for a guarded transition, the current ones otherwise.
-bool amont_present(const tpen_BDD_fichier& chart, int t, const std::set<int>& pour_gardee,
-                   const std::set<int>& sinon)
-{
-    return inclus(chart.ens_ident_pre_transition(t), chart.transition_gardee(t) ? pour_gardee : sinon);
-}
-
-} // namespace
 
 valuateur::valuateur(tpen_BDD_fichier& chart)
     : chart(&chart), valeurs(chart.nombre_variables(), 2), contraintes(chart.man()->Bdd_one()),
@@ -109,10 +98,15 @@ bdd valuateur::bdd_entrees(int t) const
 {
     if (t < 0 || t >= static_cast<int>(receptivites.size()))
         return chart->man()->Bdd_zero();
-    bddpp_manager* m = chart->man();
-    bdd b = receptivites[t];
-    for (int v : chart->ens_var_internes()) {
-        const bdd variable = chart->bdd_variable(v);
+    return sur_entrees(*chart, receptivites[t]);
+}
+
+bdd sur_entrees(const tpen_BDD_fichier& chart, const bdd& f)
+{
+    bddpp_manager* m = chart.man();
+    bdd b = f;
+    for (int v : chart.ens_var_internes()) {
+        const bdd variable = chart.bdd_variable(v);
         b = m->Bdd_exist(b, variable);
     }
     return b;
@@ -120,23 +114,26 @@ bdd valuateur::bdd_entrees(int t) const
 
 void valuateur::put(std::ostream& out) const
 {
+    ecrit_valuations(out, *chart, receptivites, contraintes, assertion);
+}
+
+void ecrit_valuations(std::ostream& out, const tpen_BDD_fichier& chart, const std::vector<bdd>& receptivites,
+                      const bdd& contraintes, const bdd& assertion)
+{
+    bddpp_manager* m = chart.man();
     out << " valuations " << std::endl;
     for (size_t t = 0; t < receptivites.size(); ++t) {
-        out << " transition: " << t << " (" << (chart->transition_gardee(t) ? "GARDE" : "NON GARDE") << ",";
-        switch (cond(t)) {
-        case 1:
+        out << " transition: " << t << " (" << (chart.transition_gardee(t) ? "GARDE" : "NON GARDE") << ",";
+        if (m->Bdd_is_zero_tautologic(receptivites[t]))
             out << "FAUX";
-            break;
-        case 0:
+        else if (m->Bdd_is_one_tautologic(receptivites[t]))
             out << "VRAI";
-            break;
-        default:
-            out << "INCONNU (" << chart->bddtoString(receptivites[t], 0, "", "") << ")";
-        }
+        else
+            out << "INCONNU (" << chart.bddtoString(receptivites[t], 0, "", "") << ")";
         out << ")" << std::endl;
     }
-    out << "contraintes : " << chart->bddtoString(contraintes, 0, "", "") << std::endl;
-    out << "assertion : " << chart->bddtoString(assertion, 0, "", "") << std::endl;
+    out << "contraintes : " << chart.bddtoString(contraintes, 0, "", "") << std::endl;
+    out << "assertion : " << chart.bddtoString(assertion, 0, "", "") << std::endl;
 }
 
 std::ostream& operator<<(std::ostream& out, const valuateur& V)
@@ -174,140 +171,136 @@ void lis_Xtheta(const tpen_BDD_fichier& chart, std::set<int>& S)
             S.insert(s);
 }
 
+// The rules only read the chart; the search, which parses the action
+// conditions, is given a chart it may change.
+algebre_litterale::algebre_litterale(const tpen_BDD_fichier& chart)
+    : graphe(const_cast<tpen_BDD_fichier*>(&chart)), gardees(chart.nbr_transitions())
+{
+    for (int s = 0; s < chart.nbr_etapes(); ++s) {
+        toutes_e.insert(toutes_e.end(), s);
+        x_etapes.push_back(chart.ident_cond_X_etape(s));
+        re.push_back(chart.ident_garde_RE_etape(s));
+        fe.push_back(chart.ident_garde_FE_etape(s));
+    }
+    avals.resize(chart.nbr_etapes());
+    for (int t = 0; t < chart.nbr_transitions(); ++t) {
+        toutes_t.insert(toutes_t.end(), t);
+        pres.push_back(chart.ens_ident_pre_transition(t));
+        posts.push_back(chart.ens_ident_post_transition(t));
+        rivales.push_back(chart.ens_ident_post_pre_transitions(t));
+        gardees[t] = chart.transition_gardee(t) ? 1 : 0;
+        for (int s : pres.back())
+            if (s >= 0 && s < chart.nbr_etapes())
+                avals[s].insert(t);
+    }
+}
+
+bddpp_manager* algebre_litterale::man() const
+{
+    return graphe->man();
+}
+
+std::set<int> algebre_litterale::par_re(const std::set<int>& E) const
+{
+    std::set<int> result;
+    for (int s = 0; s < nb_etapes(); ++s)
+        if (E.count(re[s]))
+            result.insert(result.end(), s);
+    return result;
+}
+
+std::set<int> algebre_litterale::par_fe(const std::set<int>& E) const
+{
+    std::set<int> result;
+    for (int s = 0; s < nb_etapes(); ++s)
+        if (E.count(fe[s]))
+            result.insert(result.end(), s);
+    return result;
+}
+
+std::set<int> algebre_litterale::evenements_de(const std::set<int>& R, const std::set<int>& F) const
+{
+    std::set<int> result;
+    for (int s : R)
+        result.insert(re[s]);
+    for (int s : F)
+        result.insert(fe[s]);
+    return result;
+}
+
+std::set<int> algebre_litterale::de_cond(const valuateur& V, int c) const
+{
+    std::set<int> result;
+    for (int t : toutes_t)
+        if (V.cond(t) == c)
+            result.insert(result.end(), t);
+    return result;
+}
+
+std::vector<std::pair<int, int>> algebre_litterale::impulsions(int j) const
+{
+    std::vector<std::pair<int, int>> result;
+    for (int k = 0; k < graphe->nbr_actions(j); ++k) {
+        const int o = graphe->ident_output(j, k);
+        if (graphe->type_output(o) == "event")
+            result.emplace_back(o, k);
+    }
+    return result;
+}
+
+bdd algebre_litterale::condition_action(int j, int k) const
+{
+    return graphe->bdd_cond_action(j, k);
+}
+
 std::set<int> cree_Tsf(const tpen_BDD_fichier& chart, const std::set<int>& X0, const std::set<int>& X,
                        const valuateur& V)
 {
-    const std::set<int> X0_et_X = inter(X0, X);
-    std::set<int> result;
-    for (int t = 0; t < chart.nbr_transitions(); ++t)
-        if (V.cond(t) == 0 && amont_present(chart, t, X0_et_X, X))
-            result.insert(result.end(), t);
-    return result;
+    return regles::Tsf(algebre_litterale(chart), X0, X, V);
 }
 
 std::set<int> cree_Tcnf(const tpen_BDD_fichier& chart, const std::set<int>& X0, const std::set<int>& Eca,
                         const valuateur& V)
 {
-    std::set<int> result;
-    for (int t = 0; t < chart.nbr_transitions(); ++t) {
-        const std::set<int> pre = chart.ens_ident_pre_transition(t);
-        bool bloquee = V.cond(t) == 1 || (chart.transition_gardee(t) && !inclus(pre, X0));
-        // A step that would have to become active first and certainly does not.
-        for (int s : pre)
-            if (!bloquee && !X0.count(s) && Eca.count(chart.ident_garde_RE_etape(s)))
-                bloquee = true;
-        if (bloquee)
-            result.insert(result.end(), t);
-    }
-    return result;
+    const algebre_litterale a(chart);
+    return regles::Tcnf(a, X0, regles::gardees_hors(a, X0), Eca, V);
 }
 
 std::set<int> cree_Tpf(const tpen_BDD_fichier& chart, const std::set<int>& X0, const std::set<int>& Ecp,
                        const valuateur& V)
 {
-    const std::set<int> Xp = reunion(X0, chart.ens_ident_etape_by_RE(Ecp));
-    std::set<int> result;
-    for (int t = 0; t < chart.nbr_transitions(); ++t)
-        if (V.cond(t) == 0 && amont_present(chart, t, X0, Xp))
-            result.insert(result.end(), t);
-    return result;
+    return regles::Tpf(algebre_litterale(chart), X0, Ecp, V);
 }
 
 std::set<int> cree_Tprimk(const tpen_BDD_fichier& chart, const std::set<int>& Tsf, const std::set<int>& Tcnf)
 {
-    std::set<int> R = Tsf;
-    for (;;) {
-        const std::set<int> D = reunion(Tcnf, R);
-        std::set<int> restantes;
-        for (int t : R)
-            if (inclus(chart.ens_ident_post_pre_transitions(t), D))
-                restantes.insert(restantes.end(), t);
-        if (restantes.size() == R.size())
-            return R;
-        R = restantes;
-    }
+    return regles::Tprimk(algebre_litterale(chart), Tsf, Tcnf);
 }
 
 std::set<int> cree_Tk(const tpen_BDD_fichier& chart, const std::set<int>& Tsf, const std::set<int>& Tcf,
                       const std::set<int>& Tcnf, const std::set<int>& Ecp, const std::set<int>& Eca)
 {
-    const std::set<int> decides = reunion(Ecp, Eca);
-    std::set<int> result;
-    for (int t : cree_Tprimk(chart, Tsf, Tcnf)) {
-        if (chart.transition_gardee(t) && Tcf.count(t))
-            continue;
-        if (!inclus(chart.ens_ident_FEk_post_transition(t), decides))
-            continue;
-        result.insert(result.end(), t);
-    }
-    return result;
+    return regles::Tk(algebre_litterale(chart), Tsf, Tcf, Tcnf, Ecp, Eca);
 }
 
 std::set<int> cree_delta_Ecp(const tpen_BDD_fichier& chart, const std::set<int>& Ecp, const std::set<int>& Tpf)
 {
-    std::set<int> result;
-    for (int s : chart.ens_ident_pre_ens_transitions(Tpf))
-        if (!Ecp.count(chart.ident_garde_FE_etape(s)))
-            result.insert(chart.ident_garde_FE_etape(s));
-    for (int s : chart.ens_ident_post_ens_transitions(Tpf))
-        if (!Ecp.count(chart.ident_garde_RE_etape(s)))
-            result.insert(chart.ident_garde_RE_etape(s));
-    return result;
+    return regles::delta_Ecp(algebre_litterale(chart), Ecp, Tpf);
 }
 
 std::set<int> cree_delta_Eca(const tpen_BDD_fichier& chart, const std::set<int>& Eca, const std::set<int>& Tcnf)
 {
-    std::set<int> result;
-    for (int s : chart.ens_ident_pre_tilde_ens_transitions(Tcnf))
-        if (!Eca.count(chart.ident_garde_FE_etape(s)))
-            result.insert(chart.ident_garde_FE_etape(s));
-    for (int s : chart.ens_ident_post_tilde_ens_transitions(Tcnf))
-        if (!Eca.count(chart.ident_garde_RE_etape(s)))
-            result.insert(chart.ident_garde_RE_etape(s));
-    return result;
+    return regles::delta_Eca(algebre_litterale(chart), Eca, Tcnf);
 }
 
 std::set<int> detecte_etapes_restantes_actives(const tpen_BDD_fichier& chart, const std::set<int>& X0,
                                                const std::set<int>& Ecp)
 {
-    const std::set<int> reactivees = inter(chart.ens_ident_etape_by_RE(Ecp), chart.ens_ident_etape_by_FE(Ecp));
-    return inter(reactivees, X0);
+    return regles::restantes_actives(algebre_litterale(chart), X0, Ecp);
 }
 
 bdd help_Tpf(const tpen_BDD_fichier& chart, const std::set<int>& X0, const std::set<int>& Ecp,
              const std::set<int>& /*Eca*/, const std::set<int>& Tcnf, const std::set<int>& Tcf, const valuateur& V)
 {
-    bddpp_manager* m = chart.man();
-    auto non_constante = [m](const bdd& b) { return !m->Bdd_is_zero_tautologic(b) && !m->Bdd_is_one_tautologic(b); };
-
-    const std::set<int> Xp = reunion(X0, chart.ens_ident_etape_by_RE(Ecp));
-    bdd candidat;
-    bool trouve = false;
-    for (int t = 0; t < chart.nbr_transitions(); ++t) {
-        if (!amont_present(chart, t, X0, Xp))
-            continue;
-        const bdd b = V.bdd_entrees(t);
-        if (non_constante(b)) {
-            candidat = b;
-            trouve = true;
-        }
-    }
-    // Nothing enabled depends on the inputs: any transition still undecided may.
-    if (!trouve) {
-        const std::set<int> decidees = reunion(Tcnf, Tcf);
-        for (int t = 0; t < chart.nbr_transitions(); ++t) {
-            if (decidees.count(t))
-                continue;
-            const bdd b = V.bdd_entrees(t);
-            if (non_constante(b)) {
-                candidat = b;
-                trouve = true;
-            }
-        }
-    }
-    if (!trouve)
-        return m->Bdd_zero();
-    if (m->Bdd_is_var(candidat) || m->Bdd_is_negvar(candidat))
-        return candidat;
-    return m->Bdd_if(candidat);
+    return regles::help_Tpf(algebre_litterale(chart), X0, Ecp, Tcnf, Tcf, V);
 }

@@ -2,9 +2,12 @@
 // The driver owns the objects of a run and calls the stages one after the other.
 #include "kelm.h"
 
+#include "engine_choice.h"
+
 #include "Bddexpression.h"
 #include "FBA_dot.h"
 #include "bddpp.h"
+#include "bddpp_verilog.h"
 #include "class_gt_parser.h"
 #include "formspp.h"
 #include "g_time.h"
@@ -13,6 +16,7 @@
 #include "kelm_compil.h"
 #include "kelm_compil_equational.h"
 #include "kelm_compil_reachable.h"
+#include "kelm_error.h"
 #include "kelm_run.h"
 #include "target_files.h"
 #include "target_names.h"
@@ -25,6 +29,7 @@
 #include <iostream>
 #include <list>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -46,19 +51,22 @@ int ino_mode = 0;
 int vhdl_mode = 0;
 int altera_mode = 0;
 int doc_mode = 0;
+int verilog_mode = 0;
 int svg_mode = 0;
 int dot_mode = 0;
 int run_mode = 0;
 String run_file;
 
 const char* const kelm_version = "5.5.6";
+static const char* const kelm_author = "Lomar";
 
 void reset_mode_flags()
 {
     for (int* flag : {&simul_mode, &explain_mode, &show_mode, &noarrange_mode,
                       &no_interpreted_parallelism_check_mode, &optimisation_mode, &step_mode, &equ_mode,
                       &sc_mode, &tev_mode, &lustre_mode, &esterel_mode, &blif_mode, &vm_mode, &internal_mode,
-                      &c_mode, &ino_mode, &vhdl_mode, &altera_mode, &doc_mode, &svg_mode, &dot_mode, &run_mode})
+                      &c_mode, &ino_mode, &vhdl_mode, &altera_mode, &doc_mode, &verilog_mode, &svg_mode, &dot_mode,
+                      &run_mode, &batch_mode})
         *flag = 0;
     run_file.clear();
 }
@@ -77,8 +85,7 @@ void kelm_report(const String& text)
 
 void kelm_fail(const String& text)
 {
-    kelm_report(text);
-    std::exit(1);
+    throw kelm_error(text);
 }
 
 namespace {
@@ -114,6 +121,8 @@ const option_entry option_table[] = {
     {"-doc", &doc_mode, 1},
     {"-svg", &svg_mode, 1},
     {"-dot", &dot_mode, 1},
+    {"-verilog", &verilog_mode, 1},
+    {"-batch", &batch_mode, 1},
 };
 
 // Sets the flag of one option; 0 when the argument is no option.
@@ -132,8 +141,8 @@ int apply_option(const String& argument)
 
 void print_help()
 {
-    const String banner = String("        auteur Lomar, version ") + kelm_version + ", Bddexpression version " +
-                          Bddexpression_version() + ", BDD version " + Bdd_version();
+    const String banner = String("        auteur ") + kelm_author + ", version " + kelm_version +
+                          ", Bddexpression version " + Bddexpression_version() + ", BDD version " + Bdd_version();
     const std::vector<String> lines = {
         "",
         "        KELM: compilateur GRAFCET vers SC",
@@ -212,10 +221,97 @@ void print_version()
               << Bddexpression_version() << ", BDD version " << Bdd_version() << std::endl;
 }
 
+// --help: the usage in English, one line per option, GNU style.
+void print_usage()
+{
+    static const char* const lines[] = {
+        "Usage: kelm CHART[.gt] [OPTION]...",
+        "  or:  kelm -h | -v | --help | --version",
+        "  or:  kelm",
+        "Compile the GRAFCET chart CHART.gt into a synchronous boolean automaton and",
+        "write it in the notations that the options ask for, each into CHART followed",
+        "by the extension of its target; CHART.log is always written. The chart name",
+        "comes first. Without arguments kelm opens its window (a display is needed).",
+        "",
+        "Targets:",
+        "  -sc            SC circuit for the Esterel tool chain (.sc; not with",
+        "                   -equational)",
+        "  -tev           boolean equations for the TEV analyser (.ba)",
+        "  -lustre        Lustre node (.lus)",
+        "  -esterel       Esterel module (.strl)",
+        "  -vm            Vemo module (.vm)",
+        "  -blif          BLIF netlist (.blif)",
+        "  -vhdl          VHDL entity and architecture (.vhd)",
+        "  -altera        the VHDL file with std_logic, for Altera devices",
+        "  -verilog       Verilog-2005 module (.v)",
+        "  -c             C reaction function (.c) and its header (.h)",
+        "  -ino           Arduino sketch (.ino)",
+        "  -doc           documentation in French (.doc)",
+        "  -intern        the automaton's own dump (.fba; not with -equational)",
+        "  -svg           the chart as drawn (.svg)",
+        "  -dot           the reachable situations for Graphviz (.dot)",
+        "  -run FILE      run the reactions of FILE one by one, report in CHART.run",
+        "",
+        "Compilation:",
+        "  -equational    equational compilation (one register per step) instead of",
+        "                   the search of the reachable situations",
+        "  -O0, -O1, -O2  optimisation level of the sums of products (default -O0)",
+        "  -step          guard every transition: one level of transitions per",
+        "                   reaction",
+        "  -noipcheck     skip the interpreted-parallelism check",
+        "  -noarrange     skip the BDD clean-up after compilation",
+        "  -simul         export every step as two outputs (pw3 simulator)",
+        "",
+        "Messages:",
+        "  -explain       trace the reading and the compilation into CHART.log",
+        "  -show          progress lines on standard output",
+        "  -batch         messages on standard error only, never in a message box",
+        "                   (the same when KELM_BATCH is set and not 0)",
+        "",
+        "  -h             the historical help, in French",
+        "  -v             the version line",
+        "      --help     display this help and exit",
+        "      --version  output version information and exit",
+        "",
+        "Exit status: 0 on success (warnings included), 1 on an error.",
+    };
+    for (const char* line : lines)
+        std::cout << line << std::endl;
+}
+
+// --version: the program's version, its engines' and its author, GNU style.
+void print_gnu_version()
+{
+    std::cout << "kelm " << kelm_version << std::endl
+              << "Bddexpression version " << Bddexpression_version() << ", BDD version " << Bdd_version() << std::endl
+              << std::endl
+              << "Written by " << kelm_author << "." << std::endl;
+}
+
+// --help and --version; 0 for any other argument.
+int print_gnu_information(const String& argument)
+{
+    if (argument == "--help")
+        print_usage();
+    else if (argument == "--version")
+        print_gnu_version();
+    else
+        return 0;
+    return 1;
+}
+
+// KELM_BATCH set to anything but "" or "0" asks for batch mode.
+int batch_asked_by_environment()
+{
+    const char* value = std::getenv("KELM_BATCH");
+    return value && *value && String(value) != "0";
+}
+
 int some_output_requested()
 {
     return sc_mode || tev_mode || lustre_mode || esterel_mode || blif_mode || vm_mode || internal_mode ||
-           simul_mode || c_mode || ino_mode || vhdl_mode || doc_mode || svg_mode || dot_mode || run_mode;
+           simul_mode || c_mode || ino_mode || vhdl_mode || doc_mode || verilog_mode || svg_mode || dot_mode ||
+           run_mode;
 }
 
 // The writers of one automaton, each bound to it and to the run's options,
@@ -224,7 +320,7 @@ int some_output_requested()
 struct target_writers {
     std::vector<String> names;
     std::function<void(std::ostream&)> sc, blif, fba, doc;
-    std::function<void(std::ostream&, const bdd_written_names&)> tev, esterel, lustre, vm, ino, vhdl;
+    std::function<void(std::ostream&, const bdd_written_names&)> tev, esterel, lustre, vm, ino, vhdl, verilog;
     std::function<void(std::ostream&, std::ostream&, const bdd_written_names&)> c;
 };
 
@@ -242,6 +338,25 @@ bdd_written_names renamings_for(const target_writers& writers, std::optional<tar
         renamed.insert(r);
     }
     return renamed;
+}
+
+// A module named like one of its signals gets another name in the Verilog
+// file; names: the module's, then every name of the file.
+void report_verilog_module_name(const std::vector<String>& names, const bdd_written_names& renamed,
+                                const String& file)
+{
+    auto written = [&renamed](const String& name) {
+        auto found = renamed.find(name);
+        return found == renamed.end() ? name : found->second;
+    };
+    std::set<String> signals = {"reset", "clk", "unused"};
+    for (size_t k = 1; k < names.size(); k++)
+        signals.insert(written(names[k]));
+    const String module = written(names.front());
+    const String name = Verilog_module_name(module, signals);
+    if (name != module)
+        kelm_report("WARNING: the module \"" + module + "\" has the name of one of its signals, which Verilator " +
+                    "refuses: written \"" + name + "\" in " + file);
 }
 
 // Calls the writers of the requested targets in the fixed order of a run.
@@ -308,6 +423,15 @@ void generate_outputs(target_files& files, const target_writers& writers)
         write_renamed(".vhd", target_language::vhdl, writers.vhdl);
     if (doc_mode)
         write(".doc", writers.doc, true);
+    // Last: its covers may build nodes that no other target may see.
+    if (verilog_mode) {
+        const bdd_written_names renamed = renamings_for(writers, target_language::verilog, base + ".v");
+        report_verilog_module_name(writers.names, renamed, base + ".v");
+        write(".v", [&](std::ostream& out) {
+            if (writers.verilog)
+                writers.verilog(out, renamed);
+        });
+    }
 }
 
 // The BDD clean-up after a compilation, skipped when noarrange_mode is set.
@@ -387,9 +511,10 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
                         const std::list<String>& impulse_outputs, const std::vector<run_reaction>& reactions)
 {
     std::cerr << "RECHERCHE PAR ETAT ACCESSIBLES demande" << std::endl;
-    // The clean-up lines print the automaton's node count.
-    const bool node_count_observed = explain_mode && !noarrange_mode;
-    std::unique_ptr<FBA> fba = genere_FBA_symbolique(chart, log, node_count_observed);
+    // The clean-up lines print the automaton's node count; its manager takes
+    // the policy of the chart's.
+    chart.man()->Set_node_numbers_observed(explain_mode && !noarrange_mode);
+    std::unique_ptr<FBA> fba = genere_FBA_symbolique(chart, log);
     // Action conditions are parsed by the compilation: report their unknown names after it.
     report_unknown_names(chart);
 
@@ -399,7 +524,7 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
         [&automaton] { automaton.bdd_garbage_collector(); }, [&automaton] { automaton.bdd_var_reorder(); });
     // No node number of the automaton's manager is printed from here on, so
     // its covers may go through other intermediate functions.
-    automaton.get_manager()->Set_cover_nodes_unobserved(1);
+    automaton.get_manager()->Set_node_numbers_observed(false);
     if (explain_mode) {
         log << std::endl << "BOOLEAN AUTOMATON:" << std::endl << std::endl << std::flush;
         log << automaton;
@@ -431,6 +556,9 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
         automaton.VHDL_put(out, altera, level, renamed);
     };
     writers.doc = [&](std::ostream& out) { automaton.DOC_put(out, level); };
+    writers.verilog = [&](std::ostream& out, const bdd_written_names& renamed) {
+        automaton.VERILOG_put(out, level, renamed);
+    };
     generate_outputs(files, writers);
     // Last: both build nodes in the managers, which no target may see.
     const std::list<String> impulses = chart.liste_outputs_impulsionnelles();
@@ -454,10 +582,14 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
         kelm_report("WARNING: unknown variable \"" + unknown.first + "\" in expression \"" + unknown.second +
                     "\", read as 0");
     if (!automaton->make_sortable(show_mode, explain_mode, log)) {
-        const String message = "Error: possibly unstable grafcet! compilation aborted ...";
-        kelm_report(message);
-        std::cerr << std::endl;
-        std::exit(1);
+        String why;
+        if (automaton->loops_too_large())
+            why = "  the loops of unguarded transitions need more than " +
+                  std::to_string(Bddexpressionwood::max_loop_breaking_equations) +
+                  " equations once split on their inputs: guard a transition of each loop (\":\" before its"
+                  " receptivity), or compile in the default mode\n";
+        throw kelm_error("Error: possibly unstable grafcet! compilation aborted ...", kelm_error::channel::message_box,
+                         1, why + "\n");
     }
     bddpp_manager* manager = automaton->manager_associe();
     const String module = chart.mon_nom_module();
@@ -493,6 +625,9 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
         a.VHDL_put(out, altera_mode, module, renamed);
     };
     writers.doc = [&](std::ostream& out) { a.DOC_put(out, level, module); };
+    writers.verilog = [&](std::ostream& out, const bdd_written_names& renamed) {
+        a.VERILOG_put(out, level, module, renamed);
+    };
     generate_outputs(files, writers);
     if (dot_mode)
         kelm_report("WARNING: -dot draws the reachable situations, which the equational mode does not explore: "
@@ -567,23 +702,20 @@ void check_chart(const tpen_fichier& chart)
         kelm_report("WARNING: transition: \"" + s + "\" shadows step \"" + other + "\" !!!\n    --> continuing ...");
 }
 
-// Every failure ends the process with exit(), which skips the log's
-// destructor: flush it from an exit handler so that it keeps what was written.
-std::fstream* active_log = nullptr;
-
-void flush_active_log()
-{
-    if (active_log)
-        active_log->flush();
-}
-
-void keep_log_on_exit(std::fstream& log)
-{
-    active_log = &log;
-    std::atexit(flush_active_log);
-}
-
 } // namespace
+
+// A fatal error of any stage: the stages below have unwound, so the log is
+// flushed and closed and the pending target files are removed; the message
+// is reported as the stage asked and the process ends with its status.
+[[noreturn]] static void end_run(const kelm_error& error)
+{
+    if (error.reported_on() == kelm_error::channel::message_box)
+        kelm_report(error.message());
+    else
+        std::cerr << error.message();
+    std::cerr << error.then_on_standard_error() << std::flush;
+    std::exit(error.status());
+}
 
 void run_compilation(const String& base)
 {
@@ -595,7 +727,6 @@ void run_compilation(const String& base)
 
     std::ifstream chart_file(base + ".gt");
     std::fstream log(base + ".log", std::ios::out | std::ios::trunc);
-    keep_log_on_exit(log);
     target_files files(base, [](const String& file) { kelm_report("ERROR: cannot write " + file); });
     if (!log)
         files.cannot_write(base + ".log");
@@ -619,7 +750,7 @@ void run_compilation(const String& base)
     tpen_fichier& chart = *parser.result();
 
     // Receptivity and assertion errors of the BDD form come before the checks.
-    tpen_BDD_fichier* bdd_chart = new tpen_BDD_fichier(&chart);
+    tpen_BDD_fichier* bdd_chart = new tpen_BDD_fichier(&chart, bdd_policy{kelm_engine, true});
     report_unknown_names(*bdd_chart);
     report_partial_readings(*bdd_chart);
 
@@ -655,7 +786,6 @@ void run_compilation(const String& base)
     double seconds = chrono.Stop() / 1000.0;
     log << std::endl << "CPU computing time: " << seconds << " secondes" << std::endl;
     log.close();
-    active_log = nullptr;
     if (log.fail())
         files.cannot_write(base + ".log");
 
@@ -677,7 +807,11 @@ void run_compilation(const String& base)
     form->show(argc, argv);
     if (form->event_loop(chart_name) == winkelm_interface::quit_chosen)
         std::exit(0);
-    run_compilation(chart_name);
+    try {
+        run_compilation(chart_name);
+    } catch (const kelm_error& error) {
+        end_run(error);
+    }
 }
 
 int main(int argc, char** argv)
@@ -699,6 +833,16 @@ int main(int argc, char** argv)
         print_version();
         std::exit(0);
     }
+    // --help and --version are read anywhere (but as the file of -run), as
+    // GNU programs read them, before any other option.
+    for (int i = 1; i < argc; ++i) {
+        if (i > 2 && String(argv[i - 1]) == "-run")
+            continue;
+        if (print_gnu_information(argv[i]))
+            std::exit(0);
+    }
+    // The window keeps its boxes: only a command-line run reads the environment.
+    batch_mode = batch_asked_by_environment();
     for (int i = 2; i < argc; ++i) {
         if (String(argv[i]) == "-run") {
             if (i + 1 == argc) {
@@ -717,5 +861,9 @@ int main(int argc, char** argv)
             std::exit(1);
         }
     }
-    run_compilation(chart_base_name(first));
+    try {
+        run_compilation(chart_base_name(first));
+    } catch (const kelm_error& error) {
+        end_run(error);
+    }
 }

@@ -1,9 +1,5 @@
 // Linked into kelm_literal only: the same program running the BDD engine's
 // literal algorithms, the reference against which the fast engine is tested.
-#include "bddpp.h"
+#include "engine_choice.h"
 
-namespace {
-struct literal_engine {
-    literal_engine() { Bdd_set_engine(bdd_engine::literal); }
-} set_before_main;
-} // namespace
+const bdd_engine kelm_engine = bdd_engine::literal;

@@ -1,9 +1,9 @@
 // The target files of a run, each replaced only by a whole new file. A
 // writer writes into a temporary file of the target's folder, which is
 // renamed over the target once the writer has finished and the stream is
-// good; otherwise it is removed. A process that ends inside a writer (a fatal
-// error calls exit) removes its temporary files on the way out. A target is
-// thus either the whole new file or the previous one untouched.
+// good; otherwise it is removed, also when a fatal error leaves the writer
+// (the kelm_error that ends the run unwinds through it). A target is thus
+// either the whole new file or the previous one untouched.
 #ifndef KELM_TARGET_FILES_H
 #define KELM_TARGET_FILES_H
 
@@ -22,23 +22,11 @@
 
 namespace target_files_detail {
 
-inline void remove_temporaries();
-
-// The temporary files not yet renamed or removed. The exit handler is
-// registered after the list is built, so it runs before the list goes.
+// The temporary files not yet renamed or removed.
 inline std::vector<String>& temporaries()
 {
     static std::vector<String> names;
-    static const bool handler_registered = std::atexit(remove_temporaries) == 0;
-    (void)handler_registered;
     return names;
-}
-
-inline void remove_temporaries()
-{
-    for (const String& name : temporaries())
-        std::remove(name.c_str());
-    temporaries().clear();
 }
 
 inline void forget(const String& temporary)
@@ -132,8 +120,14 @@ public:
             return;
         }
         std::ofstream out(temporary);
-        if (out)
-            writer(out);
+        try {
+            if (out)
+                writer(out);
+        } catch (...) {
+            out.close();
+            target_files_detail::discard(temporary);
+            throw;
+        }
         out.close();
         if (out.fail()) {
             target_files_detail::discard(temporary);
@@ -158,8 +152,16 @@ public:
         bool good1 = !temporary1.empty(), good2 = !temporary2.empty();
         if (good1 && good2) {
             std::ofstream out1(temporary1), out2(temporary2);
-            if (out1 && out2)
-                writer(out1, out2);
+            try {
+                if (out1 && out2)
+                    writer(out1, out2);
+            } catch (...) {
+                out1.close();
+                out2.close();
+                target_files_detail::discard(temporary1);
+                target_files_detail::discard(temporary2);
+                throw;
+            }
             out1.close();
             out2.close();
             good1 = !out1.fail();

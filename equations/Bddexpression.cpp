@@ -1,6 +1,8 @@
 // The equations and their wood: entry, dependencies and date propagation.
 #include "Bddexpression.h"
 
+#include "kelm_error.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -19,9 +21,7 @@ int wood_length_for(int start, int count, const char* who)
     long length = start < 1 ? 1 : start;
     while (length < count) {
         if (length * 2 > max_wood_length) {
-            cerr << who << ": Nb bdd vars reached!" << endl;
-            cerr << "program aborted ..." << endl;
-            exit(1);
+            kelm_internal_failure(String(who) + ": Nb bdd vars reached!\nprogram aborted ...\n");
         }
         length *= 2;
     }
@@ -52,8 +52,7 @@ Bddexpression::Bddexpression(Bddexpressionwood* wood, const bdd& var, const bdd&
     wood->update_bdd_vars();
     bddpp_manager* manager = wood->Manager();
     if ((var.manager_ref() && var.manager_ref() != manager) || (exp.manager_ref() && exp.manager_ref() != manager)) {
-        cerr << "ERROR in Bddexpression constructor 8 : managers are not corresponding!" << endl;
-        exit(1);
+        kelm_internal_failure("ERROR in Bddexpression constructor 8 : managers are not corresponding!\n");
     }
     abstract = 0;
     this->var = var;
@@ -70,7 +69,7 @@ static long var_index_in(const Bddexpressionwood* wood, const bdd& var)
 {
     if (!wood || !wood->Manager() || !var.node())
         return -1;
-    return wood->Manager()->Index_var_by_bdd(var);
+    return wood->Manager()->Bdd_if_index(var);
 }
 
 void Bddexpression::setBddExp(const bdd& f)
@@ -152,14 +151,75 @@ void Bddexpression::Shannon_expand(long b, long& then_index, long& else_index)
     const bdd f0 = manager->Bdd_cube_reduce(f, not_x);
     new Bddexpression(wood, x0, f0);
     setBddExp(manager->Bdd_ite(x, x1, x0));
-    then_index = manager->Index_var_by_bdd(x1);
-    else_index = manager->Index_var_by_bdd(x0);
+    then_index = manager->Bdd_if_index(x1);
+    else_index = manager->Bdd_if_index(x0);
 }
 
 // ---------------------------------------------------------------- Bddexpressionwood
 
+// What a dating walk has done, and its stack (propagate_date).
+struct Bddexpressionwood::date_walk {
+    enum kind { entered, refused, left };
+    struct step {
+        long index;
+        // The date entered or refused (0 for a frame left).
+        int date;
+        kind what;
+    };
+    struct frame {
+        long index;
+        std::set<long>::const_iterator neighbour;
+        int date;
+        int next_date;
+        // Its entry in steps (no_entry for a frame of a turn left out), and
+        // the frame of the same index below it (-1: none).
+        size_t entry;
+        long same_below;
+    };
+    std::vector<frame> stack;
+    std::vector<step> steps;
+    // Per index, valid when seen holds the walk's number: its highest frame
+    // on the stack and its last entry in steps.
+    std::vector<unsigned long long> seen;
+    std::vector<long> top_frame;
+    std::vector<size_t> last_entry;
+    unsigned long long number = 0;
+    // Steps before skip_at do not follow from one another (turns were left
+    // out there); next_try: no turns are compared before this step.
+    size_t skip_at = 0;
+    size_t next_try = 0;
+
+    void start(int nb_vars)
+    {
+        if (seen.size() < static_cast<size_t>(nb_vars)) {
+            seen.resize(nb_vars, 0);
+            top_frame.resize(nb_vars, -1);
+            last_entry.resize(nb_vars, 0);
+        }
+        number++;
+        stack.clear();
+        steps.clear();
+        skip_at = 0;
+        next_try = 0;
+    }
+    void touch(long n)
+    {
+        if (seen[n] != number) {
+            seen[n] = number;
+            top_frame[n] = -1;
+            last_entry[n] = no_entry;
+        }
+    }
+    bool entered_since(long n, size_t k) const
+    {
+        return seen[n] == number && last_entry[n] != no_entry && last_entry[n] >= k;
+    }
+    static constexpr size_t no_entry = ~size_t(0);
+};
+
 Bddexpressionwood::Bddexpressionwood(bddpp_manager* manager)
-    : shared_manager(0), manager(manager), nb_vars(manager ? manager->Nb_vars() : 0), length(1), nb_level(0)
+    : shared_manager(0), manager(manager), nb_vars(manager ? manager->Nb_vars() : 0), length(1), nb_level(0),
+      walk(new date_walk())
 {
     length = wood_length_for(1, nb_vars, "in Bddexpression");
     resize_arrays(length);
@@ -308,57 +368,171 @@ Bddexpression* Bddexpressionwood::exp(int k) const
 
 // ---------------------------------------------------------------- dates
 
-void Bddexpressionwood::early_propagation(long i, int d)
+// The dating walks keep their own stack of (index, next neighbour) frames:
+// around a loop a date climbs up to twice the number of variables, so a
+// walk as deep as the wood is large must not use the call stack. Each frame
+// resumes where the depth-first order left it, so the dates (and the cut-off)
+// fall exactly as a recursive walk would set them.
+//
+// Such a climb goes round its loop again and again until the cut-off, each
+// turn doing what the previous one did with dates higher by the same amount.
+// The walk records what it does; when an index is about to be entered a
+// third time on the stack and the two turns since its first entry match,
+// skip_turns leaves out the next turns that must repeat them: it sets the
+// dates they would leave and stacks the frames they would leave.
+void Bddexpressionwood::propagate_date(std::vector<int>& date, const std::vector<std::set<long>>& next, long i, int d)
 {
-    if (i < 0 || i >= nb_vars)
+    if (i < 0 || i >= nb_vars || (date[i] != 0 && date[i] >= d))
         return;
-    if (early[i] != 0 && early[i] >= d)
-        return;
-    early[i] = d;
-    nb_level = std::max(nb_level, d + 1);
-    const int w = weight_of(i);
-    for (long c : down[i]) {
-        // Around a loop the dates would grow for ever.
+    date_walk& w = *walk;
+    w.start(nb_vars);
+    auto enter = [&](long n, int dn) {
+        date[n] = dn;
+        nb_level = std::max(nb_level, dn + 1);
+        w.touch(n);
+        w.last_entry[n] = w.steps.size();
+        w.steps.push_back({n, dn, date_walk::entered});
+        w.stack.push_back({n, next[n].begin(), dn, dn + weight_of(n), w.steps.size() - 1, w.top_frame[n]});
+        w.top_frame[n] = static_cast<long>(w.stack.size()) - 1;
+    };
+    enter(i, d);
+    while (!w.stack.empty()) {
+        // Around a loop the dates would grow for ever: every frame gives up.
         if (nb_level > 2 * nb_vars)
             break;
-        if (c >= 0 && c < nb_vars)
-            early_propagation(c, d + w);
+        date_walk::frame& top = w.stack.back();
+        if (top.neighbour == next[top.index].end()) {
+            w.top_frame[top.index] = top.same_below;
+            w.steps.push_back({top.index, 0, date_walk::left});
+            w.stack.pop_back();
+            continue;
+        }
+        const long c = *top.neighbour++;
+        const int dc = top.next_date;
+        if (c < 0 || c >= nb_vars || (date[c] != 0 && date[c] >= dc)) {
+            w.steps.push_back({c, dc, date_walk::refused});
+            continue;
+        }
+        enter(c, skip_turns(w, date, c, dc));
     }
+}
+
+// The turn of the walk between two entries of c on the stack shows the next
+// turns when it repeats the turn before it step for step, each date raised
+// by the same amount: a turn then sees the dates the previous turn set where
+// the previous one saw those of the turn before. Only an index that no turn
+// enters keeps its date; the turns refused it, and the ones left out must
+// too. Returns the date at which c is entered.
+int Bddexpressionwood::skip_turns(date_walk& w, std::vector<int>& date, long c, int dc)
+{
+    if (w.steps.size() < w.next_try)
+        return dc;
+    w.touch(c);
+    const long upper = w.top_frame[c];
+    if (upper < 0 || w.stack[upper].same_below < 0)
+        return dc;
+    const date_walk::frame& second = w.stack[upper];
+    const date_walk::frame& first = w.stack[second.same_below];
+    if (first.entry == date_walk::no_entry || first.entry < w.skip_at)
+        return dc;
+    const size_t a = first.entry;
+    const size_t b = second.entry;
+    const size_t now = w.steps.size();
+    const long long turn = static_cast<long long>(dc) - second.date;
+    if (turn <= 0 || now - b != b - a || second.date - first.date != turn)
+        return dc;
+    // Whatever the answer, the next try waits for a turn's length of steps.
+    w.next_try = now + (b - a);
+    long long highest = 0;
+    for (size_t k = 0; k < b - a; k++) {
+        const date_walk::step& before = w.steps[a + k];
+        const date_walk::step& last = w.steps[b + k];
+        if (before.what != last.what || before.index != last.index ||
+            (last.what != date_walk::left && last.date != before.date + turn))
+            return dc;
+        if (last.what == date_walk::entered)
+            highest = std::max<long long>(highest, last.date);
+    }
+    // The turns left out stay below the cut-off and keep refusing what the
+    // last turn refused.
+    const long long before_cut = (2LL * nb_vars - 1 - highest) / turn;
+    long long refusing = before_cut + 1;
+    for (size_t k = b; k < now; k++) {
+        const date_walk::step& s = w.steps[k];
+        if (s.what == date_walk::refused && s.index >= 0 && s.index < nb_vars && !w.entered_since(s.index, b))
+            refusing = std::min(refusing, (date[s.index] - static_cast<long long>(s.date)) / turn);
+    }
+    const long long turns = std::min(before_cut, refusing);
+    if (turns < 1)
+        return dc;
+
+    const long long raise = turns * turn;
+    for (size_t k = b; k < now; k++) {
+        const date_walk::step& s = w.steps[k];
+        if (s.what == date_walk::entered && w.last_entry[s.index] == k)
+            date[s.index] += static_cast<int>(raise);
+    }
+    nb_level = static_cast<int>(std::max<long long>(nb_level, highest + raise + 1));
+    // The frames each turn leaves on the stack: those of the last turn, later.
+    // When the turn that follows repeats them too it reaches the cut-off, and
+    // no frame below it is resumed again.
+    if (refusing <= before_cut) {
+        const size_t top = w.stack.size();
+        for (long long t = 1; t <= turns; t++) {
+            for (size_t f = upper; f < top; f++) {
+                date_walk::frame copy = w.stack[f];
+                copy.date += static_cast<int>(t * turn);
+                copy.next_date += static_cast<int>(t * turn);
+                copy.entry = date_walk::no_entry;
+                copy.same_below = w.top_frame[copy.index];
+                w.top_frame[copy.index] = static_cast<long>(w.stack.size());
+                w.stack.push_back(copy);
+            }
+        }
+    }
+    w.skip_at = now;
+    return static_cast<int>(dc + raise);
+}
+
+void Bddexpressionwood::clear_dates(std::vector<int>& date, const std::vector<std::set<long>>& next, long i)
+{
+    std::vector<std::pair<long, std::set<long>::const_iterator>> stack;
+    auto enter = [&](long n) {
+        if (n < 0 || n >= nb_vars || date[n] == 0)
+            return;
+        date[n] = 0;
+        stack.emplace_back(n, next[n].begin());
+    };
+    enter(i);
+    while (!stack.empty()) {
+        auto& top = stack.back();
+        if (top.second == next[top.first].end()) {
+            stack.pop_back();
+            continue;
+        }
+        const long c = *top.second++;
+        enter(c);
+    }
+}
+
+void Bddexpressionwood::early_propagation(long i, int d)
+{
+    propagate_date(early, down, i, d);
 }
 
 void Bddexpressionwood::late_propagation(long i, int d)
 {
-    if (i < 0 || i >= nb_vars)
-        return;
-    if (late[i] != 0 && late[i] >= d)
-        return;
-    late[i] = d;
-    nb_level = std::max(nb_level, d + 1);
-    const int w = weight_of(i);
-    for (long c : up[i]) {
-        if (nb_level > 2 * nb_vars)
-            break;
-        if (c >= 0 && c < nb_vars)
-            late_propagation(c, d + w);
-    }
+    propagate_date(late, up, i, d);
 }
 
 void Bddexpressionwood::clear_effect_early_propagation(long i)
 {
-    if (i < 0 || i >= nb_vars || early[i] == 0)
-        return;
-    early[i] = 0;
-    for (long c : down[i])
-        clear_effect_early_propagation(c);
+    clear_dates(early, down, i);
 }
 
 void Bddexpressionwood::clear_effect_late_propagation(long i)
 {
-    if (i < 0 || i >= nb_vars || late[i] == 0)
-        return;
-    late[i] = 0;
-    for (long c : up[i])
-        clear_effect_late_propagation(c);
+    clear_dates(late, up, i);
 }
 
 void Bddexpressionwood::clear_privious_dependances_and_dates(long i)
@@ -389,8 +563,8 @@ void Bddexpressionwood::rebuild_privious_dependances_and_dates(long i)
     up[i] = exp_table[i]->set_of_var_dependances();
     for (long j : up[i]) {
         if (j < 0 || j >= nb_vars) {
-            cerr << "ERROR IN rebuid_privious_dependances() nb_bdd_var= " << nb_vars << " id= " << j << endl;
-            exit(1);
+            kelm_internal_failure("ERROR IN rebuid_privious_dependances() nb_bdd_var= " + std::to_string(nb_vars) +
+                                  " id= " + std::to_string(j) + "\n");
         }
         down[j].insert(i);
     }
@@ -490,6 +664,13 @@ std::set<long> Bddexpressionwood::loop_breaking(const std::set<long>& cuts, int&
                 best = pos;
         }
         if (best < 0) {
+            ok = 0;
+            break;
+        }
+        // The loops left would double again: a chart whose loops of unguarded
+        // transitions read many inputs would fill the memory before the end.
+        if (static_cast<long>(created.size() + 2 * loops.size()) > max_loop_breaking_equations) {
+            loops_too_large = true;
             ok = 0;
             break;
         }

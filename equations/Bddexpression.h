@@ -19,6 +19,7 @@
 
 #include <iosfwd>
 #include <list>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -133,7 +134,12 @@ public:
     std::list<long> loop_detection();
     // Breaks the loops by Shannon expansion on variables of cuts; returns the
     // indices of the variables created, ok tells whether no loop is left.
+    // Each split doubles the equations of the loops: past
+    // max_loop_breaking_equations created ones it gives up (ok 0, and
+    // Loop_breaking_too_large() then holds).
     std::set<long> loop_breaking(const std::set<long>& cuts, int& ok);
+    static const long max_loop_breaking_equations = 1L << 17;
+    bool Loop_breaking_too_large() const { return loops_too_large; }
     std::list<long> earliest_sort() const;
     std::list<long> latest_sort() const;
     void early_propagation(long i, int d);
@@ -167,6 +173,15 @@ private:
 
     // Weight of the equation of i in propagation, 1 without equation.
     int weight_of(long i) const;
+    // Longest-path dating from i along next (down for early dates, up for
+    // late ones), and the clearing of what such a dating reached.
+    void propagate_date(std::vector<int>& date, const std::vector<std::set<long>>& next, long i, int d);
+    void clear_dates(std::vector<int>& date, const std::vector<std::set<long>>& next, long i);
+    struct date_walk;
+    // Where a dating walk that climbs around a loop enters index c at
+    // date dc: later by whole turns of the loop when the turns it has made
+    // show what the next ones do (their dates set meanwhile).
+    int skip_turns(date_walk& walk, std::vector<int>& date, long c, int dc);
     void resize_arrays(int new_length);
     // The equations of the earliest order, skipping indices without one.
     std::vector<const Bddexpression*> earliest_equations() const;
@@ -182,6 +197,9 @@ private:
     std::vector<std::set<long>> down;
     std::vector<int> late;
     int nb_level;
+    bool loops_too_large = false;
+    // The dating walks' stack and records, kept from one walk to the next.
+    std::unique_ptr<date_walk> walk;
 };
 
 #endif

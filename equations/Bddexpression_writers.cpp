@@ -47,7 +47,7 @@ void Bddexpression::put_blif(std::ostream& out, const String& net) const
     }
     manager->Print_node_for_eval_BLIF("", "", net, out, exp.node());
     out << ".names " << net << "_" << exp.global_id() << " " << v << endl;
-    out << (exp.bdd_link_type() == -1 ? "0 1" : "1 1") << endl;
+    out << (exp.link_type() == -1 ? "0 1" : "1 1") << endl;
 }
 
 void Bddexpression::put_esterel(std::ostream& out, int level) const
@@ -73,7 +73,7 @@ void Bddexpression::put_c(std::ostream& out, const String& array, const std::lis
         return;
     }
     manager->Print_node_for_eval(" || ", " && ", "!", "", prefix, suffix, "0", ";", array, out, exp.node());
-    out << target << "= " << (exp.bdd_link_type() == -1 ? "!" : "") << array << "[" << exp.global_id() << "];";
+    out << target << "= " << (exp.link_type() == -1 ? "!" : "") << array << "[" << exp.global_id() << "];";
 }
 
 void Bddexpression::put_ino_grafcet(std::ostream& out, const String& array, const std::list<String>& outputs,
@@ -91,10 +91,10 @@ void Bddexpression::put_ino_grafcet(std::ostream& out, const String& array, cons
         out << "  if(" << prefix << manager->Written_name_by_bdd(exp) << suffix << ")" << endl;
     } else {
         manager->Print_node_for_eval(" || ", " && ", "!", "", prefix, suffix, "0", ";", array, out, exp.node());
-        out << "  if(" << (exp.bdd_link_type() == -1 ? "!" : "") << array << "[" << exp.global_id() << "])" << endl;
+        out << "  if(" << (exp.link_type() == -1 ? "!" : "") << array << "[" << exp.global_id() << "])" << endl;
     }
     out << "  {" << endl;
-    const long i = manager->Index_var_by_bdd(var);
+    const long i = manager->Bdd_if_index(var);
     const int impulsive = i >= 0 && i < static_cast<long>(flags.size()) && flags[i] == 0;
     if (impulsive) {
         out << "     " << v << "();" << endl;
@@ -122,7 +122,7 @@ void Bddexpression::put_vhdl(std::ostream& out, const String& signal, const std:
         out << "      " << v << " <= " << manager->Written_name_by_bdd(exp) << ";";
     } else {
         manager->Print_node_for_eval_VHDL(signal, out, exp.node());
-        out << "      " << v << " <= " << (exp.bdd_link_type() == -1 ? "not " : "") << signal << "(" << exp.global_id()
+        out << "      " << v << " <= " << (exp.link_type() == -1 ? "not " : "") << signal << "(" << exp.global_id()
             << ");";
     }
 }

@@ -2,6 +2,8 @@
 // equations and the log dump.
 #include "b_automaton.h"
 
+#include "kelm_error.h"
+
 #include <cstdlib>
 #include <iostream>
 
@@ -9,16 +11,15 @@ using std::endl;
 
 b_autom_dec::b_autom_dec(const std::list<String>& state, const std::list<String>& next,
                          const std::list<String>& inputs, const std::list<String>& outputs,
-                         const std::list<String>& locals)
+                         const std::list<String>& locals, const bdd_policy& policy)
     : state_names(state.begin(), state.end()), next_names(next.begin(), next.end()),
       input_names(inputs.begin(), inputs.end()), output_names(outputs.begin(), outputs.end()),
       local_names(locals.begin(), locals.end()), wood(nullptr), wood_taken(0)
 {
     if (next_names.size() != state_names.size()) {
-        std::cerr << "Parameters error in b_autom_dec::b_autom_dec(lists)" << endl;
-        exit(1);
+        kelm_internal_failure("Parameters error in b_autom_dec::b_autom_dec(lists)\n");
     }
-    wood = new Bddexpressionwood(new bddpp_manager());
+    wood = new Bddexpressionwood(new bddpp_manager(policy));
     for (const std::vector<String>* names : {&state_names, &next_names, &input_names, &output_names, &local_names})
         for (const String& name : *names)
             wood->New_var_last(name);

@@ -22,8 +22,10 @@ class b_automaton;
 class b_autom_dec {
 public:
     // Ends the process with status 1 when state and next differ in length.
+    // The wood's manager computes under policy.
     b_autom_dec(const std::list<String>& state, const std::list<String>& next, const std::list<String>& inputs,
-                const std::list<String>& outputs, const std::list<String>& locals);
+                const std::list<String>& outputs, const std::list<String>& locals,
+                const bdd_policy& policy = bdd_policy());
     // Deletes the wood (and its manager) unless an automaton took them over.
     ~b_autom_dec();
     b_autom_dec(const b_autom_dec&) = delete;
@@ -74,6 +76,9 @@ public:
     // Breaks the combinational loops on the inputs and dates the equations
     // for the writers; 0 when a loop cannot be broken.
     int make_sortable(int show, int explain, std::ostream& log);
+    // After make_sortable gave 0: the loops could be split, but into more
+    // equations than the wood takes.
+    bool loops_too_large() const { return wood->Loop_breaking_too_large(); }
     void putbdd(const bdd& f, std::ostream& out, int level) const;
     friend std::ostream& operator<<(std::ostream& out, const b_automaton& automaton);
 
@@ -92,6 +97,11 @@ public:
     void INO_put_grafcet(std::ostream& out, int level, const String& module,
                          const std::list<String>& impulsive_actions, const bdd_written_names& renamed = {}) const;
     void VHDL_put(std::ostream& out, int altera, const String& module, const bdd_written_names& renamed = {}) const;
+    // A Verilog-2005 module: the registers on the rising clock edge, loaded
+    // with their initial values by the active-low reset; every equation a
+    // continuous assignment of its definition's cover.
+    void VERILOG_put(std::ostream& out, int level, const String& module,
+                     const bdd_written_names& renamed = {}) const;
     // Every name that the targets write: the module name, then the variables.
     std::vector<String> names_in_targets(const String& module) const;
 

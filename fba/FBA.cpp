@@ -65,8 +65,8 @@ bdd FBA_transition::get_action(int j) const
 // ---------------------------------------------------------------- automaton
 
 FBA::FBA(const String& n, const std::set<int>& initial_steps, const std::list<FSM_input>& in,
-         const std::list<String>& act, const std::list<String>& steps, bool node_count_observed)
-    : name(n), manager(new bddpp_manager()), inputs(in.begin(), in.end()), state_variables(steps.begin(), steps.end()),
+         const std::list<String>& act, const std::list<String>& steps, const bdd_policy& policy)
+    : name(n), manager(new bddpp_manager(policy)), inputs(in.begin(), in.end()), state_variables(steps.begin(), steps.end()),
       actions(act.begin(), act.end())
 {
     const int n_states = get_state_variables_number();
@@ -85,7 +85,7 @@ FBA::FBA(const String& n, const std::set<int>& initial_steps, const std::list<FS
         const bdd x = state_literal(i);
         return initial_steps.count(i) ? x : manager->Bdd_not(x);
     };
-    if (node_count_observed) {
+    if (!policy.free_nodes()) {
         for (int i = 0; i < n_states; i++)
             initial_state = i == 0 ? literal(i) : manager->Bdd_and(initial_state, literal(i));
     } else if (n_states > 0) {
@@ -251,8 +251,8 @@ bdd FBA::next_state_function(int i) const
         std::cerr << "ERREUR INTERNE 2 D'ACCES DANS FBA::next_state_function()" << endl;
         return manager->Bdd_zero();
     }
-    if (Bdd_current_engine() != bdd_engine::fast)
-        return manager->Bdd_simplify3(forcing_to_1[i], forcing_to_0[i]);
+    // Computed once: computing it again would only find the same nodes, as no
+    // collection runs between the writers.
     if (next_states.empty())
         next_states.resize(forcing_to_1.size());
     if (!next_states[i].node())

@@ -76,9 +76,11 @@ public:
     // The initial state is the conjunction of the state literals from the
     // first to the last, which leaves a number of nodes quadratic in the
     // number of steps; when the manager's node count is not observed it is
-    // built from the last to the first instead (one node per step).
+    // built from the last to the first instead (one node per step). The
+    // manager computes under policy (that of the chart's manager).
     FBA(const String& name, const std::set<int>& initial_steps, const std::list<FSM_input>& inputs,
-        const std::list<String>& actions, const std::list<String>& state_variables, bool node_count_observed = true);
+        const std::list<String>& actions, const std::list<String>& state_variables,
+        const bdd_policy& policy = bdd_policy());
     ~FBA();
     // The automaton owns its manager and every function in it.
     FBA(const FBA&) = delete;
@@ -148,6 +150,10 @@ public:
     void ino_put_grafcet(std::ostream& out, int level, std::list<String>& impulsive_actions,
                          const bdd_written_names& renamed = {}) const;
     void DOC_put(std::ostream& out, int level) const;
+    // A Verilog-2005 module: one register per step on the rising clock edge,
+    // loaded with the initial situation by the active-low reset; the next
+    // states and the actions are continuous assignments of their covers.
+    void VERILOG_put(std::ostream& out, int level, const bdd_written_names& renamed = {}) const;
     // Every name that the targets write: the module name, the inputs, the
     // BDD variables of the steps and the actions.
     std::vector<String> names_in_targets() const;

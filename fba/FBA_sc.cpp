@@ -131,17 +131,11 @@ void FBA::SC_put(std::ostream& out, int level) const
         out << m + j << ": output: " << m + j << endl;
     out << "end:" << endl << endl << "halts: 0" << endl << "end:" << endl << endl;
 
-    // The fast engine indexes the entries; the literal one scans the list
-    // for every function, as the reference does.
-    const bool indexed = Bdd_current_engine() == bdd_engine::fast;
+    // The entries of enumeration_bdd's list, indexed rather than scanned for
+    // every function: the same list and positions, and no node is created
+    // (the scan's equivalence tests build an xnor per entry).
     indexed_enumeration index(manager);
-    std::list<bdd> enumeration;
-    auto enumerate = [&](const bdd& f) {
-        if (indexed)
-            index.add(f);
-        else
-            enumeration_bdd(enumeration, f);
-    };
+    auto enumerate = [&](const bdd& f) { index.add(f); };
     for (int v = 0; v < V; v++)
         enumerate(manager->Bdd_var_by_index(v));
     std::vector<bdd> next(n);
@@ -151,12 +145,10 @@ void FBA::SC_put(std::ostream& out, int level) const
     }
     for (int j = 0; j < a; j++)
         enumerate(action_emissions[j]);
-    const std::vector<bdd> L = indexed ? index.list : std::vector<bdd>(enumeration.begin(), enumeration.end());
+    const std::vector<bdd>& L = index.list;
     const int N = static_cast<int>(L.size());
-    auto pos = [&](const bdd& f) { return indexed ? index.of(f) : internal_enum_numero_associee_bdd(f, L.data(), N); };
+    auto pos = [&](const bdd& f) { return index.of(f); };
     auto label = [&](const bdd& f) -> String {
-        if (!indexed)
-            return internal_enum_nom_associee_bdd(f, L.data(), N);
         if (manager->Bdd_is_zero_tautologic(f))
             return "0";
         if (manager->Bdd_is_one_tautologic(f))

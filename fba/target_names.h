@@ -15,10 +15,10 @@
 
 // The languages of the targets whose names can be reserved. The SC, BLIF and
 // documentation targets reserve none.
-enum class target_language { c, arduino, vhdl, lustre, esterel, vemo, tev };
+enum class target_language { c, arduino, vhdl, lustre, esterel, vemo, tev, verilog };
 
 // Name of the language in messages: "C", "Arduino", "VHDL", "Lustre",
-// "Esterel", "Vemo", "TEV".
+// "Esterel", "Vemo", "TEV", "Verilog".
 const char* target_language_name(target_language language);
 
 // The renamings that a file of the language needs, given every name it

@@ -14,7 +14,8 @@ packages=(
   flex bison libfl-dev
   libfltk1.3-dev libx11-dev
   xvfb xdotool x11-apps netpbm
-  ghdl berkeley-abc
+  ghdl berkeley-abc iverilog verilator yosys
+  man-db dpkg-dev file
   graphviz librsvg2-bin libxml2-utils fonts-dejavu-core
 )
 case "${1:-}" in

@@ -1,5 +1,5 @@
-// Helpers for comparing the fast engine with the literal one: a scoped engine
-// setting and a replayable random scenario of BDD operations whose trace
+// Helpers for comparing the fast engine with the literal one: the policy of
+// a manager and a replayable random scenario of BDD operations whose trace
 // records every number that the writers can print.
 #ifndef KELM_BDD_ENGINE_UTIL_H
 #define KELM_BDD_ENGINE_UTIL_H
@@ -12,17 +12,11 @@
 
 namespace bdd_test {
 
-// Sets the engine for the life of the object, then restores the previous one.
-class engine_scope {
-public:
-    explicit engine_scope(bdd_engine e) : saved(Bdd_current_engine()) { Bdd_set_engine(e); }
-    ~engine_scope() { Bdd_set_engine(saved); }
-    engine_scope(const engine_scope&) = delete;
-    engine_scope& operator=(const engine_scope&) = delete;
-
-private:
-    bdd_engine saved;
-};
+// The policy of a manager running engine e, its node numbers observed or not.
+inline bdd_policy policy_of(bdd_engine e, bool observed = true)
+{
+    return bdd_policy{e, observed};
+}
 
 // "link:global id" of a handle.
 inline std::string id_of(const bdd& f)
@@ -52,7 +46,7 @@ inline std::string text_of(bddpp_manager& m, const bdd_list& cover)
 // are and the texts of the covers.
 class scenario {
 public:
-    scenario(unsigned seed, int vars, bool ids) : rng(seed), ids(ids)
+    scenario(unsigned seed, int vars, bool ids, const bdd_policy& policy) : m(policy), rng(seed), ids(ids)
     {
         for (int i = 0; i < vars; i++)
             pool.push_back(m.New_var_last("v" + std::to_string(i)));
@@ -60,8 +54,6 @@ public:
         if (vars > 2)
             pool.push_back(m.New_var_before(1L, "w"));
     }
-
-    bddpp_manager m;
 
     // Runs `steps` random operations; returns the trace of each.
     std::vector<std::string> run(int steps, bool covers)
@@ -71,6 +63,8 @@ public:
             trace.push_back(step(covers));
         return trace;
     }
+
+    bddpp_manager m;
 
 private:
     std::mt19937 rng;

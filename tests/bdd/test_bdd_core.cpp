@@ -1,4 +1,5 @@
 #include "bdd_test_util.h"
+#include "fatal_error_util.h"
 
 #include <gtest/gtest.h>
 
@@ -140,21 +141,23 @@ TEST(BddCore, IteAndCofactors)
     EXPECT_EQ(m.Bdd_else(nf), m.Bdd_not(c));
 }
 
-TEST(BddCoreDeath, FatalMisuse)
+TEST(BddCoreFatal, FatalMisuse)
 {
     bddpp_manager m;
     add_vars(m, 2);
-    EXPECT_EXIT(m.Bdd_then(m.Bdd_one()), testing::ExitedWithCode(1),
+    kelm_test::expect_fatal([&] { m.Bdd_then(m.Bdd_one()); },
                 "ERROR in Bdd_then\\(\\): calling with a tautologic function!");
-    EXPECT_EXIT(m.Bdd_else(m.Bdd_zero()), testing::ExitedWithCode(1),
+    kelm_test::expect_fatal([&] { m.Bdd_else(m.Bdd_zero()); },
                 "ERROR in Bdd_else\\(\\): calling with a tautologic function!");
-    EXPECT_EXIT(m.Bdd_and(m.Bdd_one(), bdd()), testing::ExitedWithCode(1),
+    kelm_test::expect_fatal([&] { m.Bdd_and(m.Bdd_one(), bdd()); },
                 "ERROR: call bddpp_manager::Bdd_and\\(\\) with null reference\nBdd_and\\(");
-    EXPECT_EXIT(m.Bdd_or(bdd(), m.Bdd_one()), testing::ExitedWithCode(1),
+    kelm_test::expect_fatal([&] { m.Bdd_or(bdd(), m.Bdd_one()); },
                 "ERROR: call bddpp_manager::Bdd_or\\(\\) with null reference");
-    EXPECT_EXIT(m.Bdd_ite(1, 7, m.Bdd_one(), m.Bdd_zero()), testing::ExitedWithCode(1),
-                "ERROR: abnormal index in bddpp_manager::Bdd_ite\\(\\)\nERROR: call bddpp_manager::Bdd_and");
-    EXPECT_EXIT(m.Name_var_by_bdd(bdd()), testing::ExitedWithCode(1),
+    testing::internal::CaptureStderr();
+    kelm_test::expect_fatal([&] { m.Bdd_ite(1, 7, m.Bdd_one(), m.Bdd_zero()); },
+                            "^ERROR: call bddpp_manager::Bdd_and\\(\\) with null reference\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: abnormal index in bddpp_manager::Bdd_ite()\n");
+    kelm_test::expect_fatal([&] { m.Name_var_by_bdd(bdd()); },
                 "error in bddpp_manager::Name_var_by_bdd\\(\\)\nbdd defined by: .*, is not correct ...\n"
                 "\\(typebdd = -3\\)");
 }
@@ -223,8 +226,8 @@ TEST(BddCore, InsertingBeforeAndAfterKeepsTheOrder)
     const char* order[] = {"z", "a", "y", "v", "b", "w"};
     for (int i = 0; i < 6; i++)
         EXPECT_EQ(m.Name_var_by_index(i), order[i]);
-    EXPECT_EQ(m.Index_var_by_bdd(y), 2);
-    EXPECT_EQ(m.Id_var_by_bdd(w), 4);
+    EXPECT_EQ(m.Bdd_if_index(y), 2);
+    EXPECT_EQ(m.Bdd_if_id(w), 4);
     EXPECT_EQ(m.Bdd_if_index(v), 3);
     const bdd f = m.Bdd_and(z, m.Bdd_and(y, m.Bdd_and(b, w)));
     EXPECT_EQ(m.Bdd_is_correct(f), 1);

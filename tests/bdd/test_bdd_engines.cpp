@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using bdd_test::engine_scope;
+using bdd_test::policy_of;
 using bdd_test::scenario;
 
 namespace {
@@ -14,9 +14,7 @@ namespace {
 std::vector<std::string> replay(bdd_engine engine, unsigned seed, int vars, int steps, bool covers, bool ids,
                                 bool unobserved = false)
 {
-    const engine_scope scope(engine);
-    scenario s(seed, vars, ids);
-    s.m.Set_cover_nodes_unobserved(unobserved);
+    scenario s(seed, vars, ids, policy_of(engine, !unobserved));
     return s.run(steps, covers);
 }
 
@@ -29,7 +27,7 @@ void expect_same(const std::vector<std::string>& literal, const std::vector<std:
 
 } // namespace
 
-TEST(BddEngines, ConnectivesAndCollectionKeepEveryNodeNumber)
+TEST(BddEngineDifferential, ConnectivesAndCollectionKeepEveryNodeNumber)
 {
     for (unsigned seed = 1; seed <= 60; seed++) {
         const int vars = 3 + seed % 9;
@@ -38,7 +36,7 @@ TEST(BddEngines, ConnectivesAndCollectionKeepEveryNodeNumber)
     }
 }
 
-TEST(BddEngines, CoversKeepEveryNodeNumberWhereTheyCanBeSeen)
+TEST(BddEngineDifferential, CoversKeepEveryNodeNumberWhereTheyCanBeSeen)
 {
     for (unsigned seed = 1; seed <= 40; seed++) {
         const int vars = 3 + seed % 6;
@@ -47,7 +45,7 @@ TEST(BddEngines, CoversKeepEveryNodeNumberWhereTheyCanBeSeen)
     }
 }
 
-TEST(BddEngines, CoversKeepEveryCubeListWhereNodesCannotBeSeen)
+TEST(BddEngineDifferential, CoversKeepEveryCubeListWhereNodesCannotBeSeen)
 {
     for (unsigned seed = 1; seed <= 40; seed++) {
         const int vars = 3 + seed % 7;
@@ -58,11 +56,10 @@ TEST(BddEngines, CoversKeepEveryCubeListWhereNodesCannotBeSeen)
 
 // A diagram whose shared sub-diagrams the literal recursion revisits an
 // exponential number of times: the fast engine gets the same nodes at once.
-TEST(BddEngines, SharedSubDiagramsGiveTheSameNodes)
+TEST(BddEngineDifferential, SharedSubDiagramsGiveTheSameNodes)
 {
     auto build = [](bdd_engine e, int n) {
-        const engine_scope scope(e);
-        bddpp_manager m;
+        bddpp_manager m(policy_of(e));
         bdd_test::add_vars(m, 2 * n);
         bdd f = m.Bdd_zero();
         bdd g = m.Bdd_zero();
@@ -81,12 +78,10 @@ TEST(BddEngines, SharedSubDiagramsGiveTheSameNodes)
 // Level-1 covers of functions too large for the small random scenarios: the
 // widening walks and the covering checks go through their larger tables, and
 // a second call, after a collection, gives the remembered list again.
-TEST(BddEngines, LargeLevelOneCoversKeepTheirCubesAndAreRememberedExactly)
+TEST(BddEngineDifferential, LargeLevelOneCoversKeepTheirCubesAndAreRememberedExactly)
 {
     auto covers = [](bdd_engine e, unsigned seed) {
-        const engine_scope scope(e);
-        bddpp_manager m;
-        m.Set_cover_nodes_unobserved(1);
+        bddpp_manager m(policy_of(e, false));
         bdd_test::add_vars(m, 12);
         std::mt19937 rng(seed);
         // A random sum of 30 products of 3 to 6 literals.

@@ -1,4 +1,5 @@
 #include "bdd_test_util.h"
+#include "fatal_error_util.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ TEST(BddOps, DependenciesFollowIdsAndIndices)
     EXPECT_EQ(stderr_of([&] { r = m.Bdd_depends_on(f, foreign); }),
               "Error in bddpp_manager::Bdd_node_depends_on():  bad Bdd manager or bdd(s) not initialized!\n");
     EXPECT_EQ(r, 0);
-    EXPECT_EXIT(m.set_of_id_depend_on(foreign), testing::ExitedWithCode(1),
+    kelm_test::expect_fatal([&] { m.set_of_id_depend_on(foreign); },
                 "Warning: call  bddpp_manager::set_of_id_depend_on\\(\\) with a bad manager\nAwaited: .* found: ");
 }
 
@@ -132,21 +133,21 @@ TEST(BddOps, RestrictionAndQuantification)
     EXPECT_EQ(m.Bdd_reduce(f, v.or2(v.a, v.b)), v.and2(v.b, v.c));
 }
 
-TEST(BddOpsDeath, NullOperands)
+TEST(BddOpsFatal, NullOperands)
 {
     four_vars v;
-    EXPECT_EXIT(v.m.Bdd_cube_reduce(bdd(), v.a), testing::ExitedWithCode(1),
+    kelm_test::expect_fatal([&] { v.m.Bdd_cube_reduce(bdd(), v.a); },
                 "Error in Bdd_cube_reduce\\(\\): bdd has a Null pointer!");
-    EXPECT_EXIT(v.m.Bdd_cube_reduce(v.a, bdd()), testing::ExitedWithCode(1),
+    kelm_test::expect_fatal([&] { v.m.Bdd_cube_reduce(v.a, bdd()); },
                 "Error in Bdd_cube_reduce\\(\\): assertion has a Null pointer!");
     int values[4];
-    EXPECT_EXIT(v.m.Bdd_OneSat(nullptr, 1, values), testing::ExitedWithCode(1),
+    kelm_test::expect_fatal([&] { v.m.Bdd_OneSat(nullptr, 1, values); },
                 "ERROR: call bddpp_manager::Bdd_OneSat\\(\\) with null reference");
-    EXPECT_EXIT(v.m.Bdd_to_literals(v.m.Bdd_one(), values), testing::ExitedWithCode(1),
+    kelm_test::expect_fatal([&] { v.m.Bdd_to_literals(v.m.Bdd_one(), values); },
                 "ERROR in  bddpp_manager::Bdd_node_to_literals\\(\\) :\nconstant 1 is not a literal ...");
     bddpp_manager other;
     bdd_list out;
-    EXPECT_EXIT(v.m.Bdd_sop(other.Bdd_one(), out, 0), testing::ExitedWithCode(1),
+    kelm_test::expect_fatal([&] { v.m.Bdd_sop(other.Bdd_one(), out, 0); },
                 "ERROR in bddpp_manager::Bdd_sop\\(\\):\n   bdd is not allocated or associated with a bad BDD "
                 "manager: awaited .* found: .* ...");
 }

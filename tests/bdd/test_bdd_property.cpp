@@ -225,7 +225,7 @@ TEST(BddProperty, DependenciesAgainstTruthTables)
         m.New_var_before(static_cast<long>(rng() % m.Nb_vars()), "v" + std::to_string(i));
     std::vector<long> id_of(n);
     for (int i = 0; i < n; i++)
-        id_of[i] = m.Id_var_by_bdd(m.Bdd_var_by_index(i));
+        id_of[i] = m.Id_var_by_name(m.Name_var_by_index(i));
     ASSERT_NE(id_of, (std::vector<long>{0, 1, 2, 3, 4, 5, 6, 7}));
 
     std::vector<std::pair<bdd, std::set<long>>> earlier;

@@ -38,7 +38,14 @@ std::unique_ptr<tpen_BDD_fichier> bdd_form(const std::string& text)
     std::unique_ptr<tpen_fichier> chart = read_chart(text);
     if (!chart)
         return nullptr;
-    return std::make_unique<tpen_BDD_fichier>(chart.get());
+    return std::make_unique<tpen_BDD_fichier>(chart.get(), bdd_policy{engine_under_test, true});
+}
+
+bdd_engine engine_under_test = bdd_engine::fast;
+
+std::string engine_name(const testing::TestParamInfo<bdd_engine>& info)
+{
+    return info.param == bdd_engine::literal ? "literal" : "fast";
 }
 
 bdd expr(tpen_BDD_fichier& chart, const std::string& text)
@@ -144,6 +151,13 @@ int explore(tpen_BDD_fichier& chart, std::set<int>& failing, std::vector<std::se
     if (reached)
         *reached = found;
     return PFI_STABLE;
+}
+
+bool reachable_mode_compiles(const std::string& text)
+{
+    auto chart = bdd_form(text);
+    std::set<int> failing;
+    return chart->check_interpreted_parallelism().empty() && explore(*chart, failing) == PFI_STABLE;
 }
 
 } // namespace compil_test

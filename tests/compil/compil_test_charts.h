@@ -5,6 +5,8 @@
 #include "gt_norm.h"
 #include "kelm_compil.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <random>
 #include <set>
@@ -22,7 +24,19 @@ std::string gt(const std::string& inputs, const std::string& outputs, const std:
 // The chart of a .gt text; null (and a failed test) when the text does not read.
 std::unique_ptr<tpen_fichier> read_chart(const std::string& text);
 
-// The BDD form of a .gt text.
+// The engine of the charts that bdd_form builds: fast, but the algorithm
+// tests run under each engine (under_each_engine).
+extern bdd_engine engine_under_test;
+
+// A parameterised test run once under each engine.
+class under_each_engine : public testing::TestWithParam<bdd_engine> {
+protected:
+    void SetUp() override { engine_under_test = GetParam(); }
+    void TearDown() override { engine_under_test = bdd_engine::fast; }
+};
+std::string engine_name(const testing::TestParamInfo<bdd_engine>& info);
+
+// The BDD form of a .gt text, its manager under engine_under_test.
 std::unique_ptr<tpen_BDD_fichier> bdd_form(const std::string& text);
 
 // The BDD of an expression over the chart's variables (the text must parse).
@@ -38,6 +52,11 @@ std::set<int> vars(const tpen_BDD_fichier& chart, std::initializer_list<const ch
 // Coordinates put each step and transition on a row of its own, in file order.
 // assertions: the body of the chart's Assertion section.
 std::string random_chart(std::mt19937& random, const std::string& assertions = "");
+
+// True when the reachable-situation mode compiles the chart of the .gt text:
+// its alternatives are exclusive and the search succeeds from every
+// situation it reaches.
+bool reachable_mode_compiles(const std::string& text);
 
 // The chart's verdict as the compilation would find it: PFI_STABLE when the
 // search succeeds from every situation it reaches (listed in reached when

@@ -1,6 +1,7 @@
 // The BDD form of a chart: variables, receptivities, assertions, queries and
 // the text form of a BDD.
 #include "compil_test_charts.h"
+#include "fatal_error_util.h"
 
 #include <gtest/gtest.h>
 
@@ -192,19 +193,19 @@ TEST(BddForm, QueriesOutOfRangeComplainAndAnswerNeutrally)
     EXPECT_TRUE(chart->bdd_assertion(0) == chart->man()->Bdd_one());
 }
 
-TEST(BddFormDeathTest, StepEventOfAMissingStepEndsTheRun)
+TEST(BddFormFatal, StepEventOfAMissingStepEndsTheRun)
 {
     auto chart = bdd_form(gt("", "", "IS: 1 0 0\nNS: 2 0 100", ""));
     ASSERT_TRUE(chart);
-    EXPECT_EXIT(chart->ident_garde_RE_etape(2), testing::ExitedWithCode(1),
+    kelm_test::expect_fatal([&] { chart->ident_garde_RE_etape(2); },
                 "ERREUR INTERNE 2 D'ACCES DANS 'ident_garde_RE_etape\\(\\)'\nacces a l'etape 2 avec seulement 2 "
                 "etapes!\n");
-    EXPECT_EXIT(chart->ident_garde_FE_etape(-1), testing::ExitedWithCode(1),
+    kelm_test::expect_fatal([&] { chart->ident_garde_FE_etape(-1); },
                 "ERREUR INTERNE 2 D'ACCES DANS 'ident_garde_FE_etape\\(\\)'\nacces a l'etape -1 avec seulement 2 "
                 "etapes!\n");
 }
 
-TEST(BddFormDeathTest, ActionConditionThatDoesNotParseEndsTheRun)
+TEST(BddFormFatal, ActionConditionThatDoesNotParseEndsTheRun)
 {
     struct Case {
         std::string condition;
@@ -213,10 +214,11 @@ TEST(BddFormDeathTest, ActionConditionThatDoesNotParseEndsTheRun)
         auto chart = bdd_form(gt("\"a\": bool", "\"o\": event",
                                  "IS: 3 0 0\nAction:\n0 \"P\" : \"" + c.condition + "\"\nEndAction:", ""));
         ASSERT_TRUE(chart);
-        EXPECT_EXIT(chart->bdd_cond_action(0, 0), testing::ExitedWithCode(1),
+        SCOPED_TRACE(c.condition);
+        kelm_test::expect_fatal([&] { chart->bdd_cond_action(0, 0); },
                     "ERROR about the step :\"3\":\n    action post-condition \"[^\"]*\" is unknown \\.\\.\\.\n\n"
-                    "  --> break compilation processing \\.\\.\\.\n\n$")
-            << c.condition;
+                    "  --> break compilation processing \\.\\.\\.\n\n$",
+                    kelm_error::channel::message_box);
     }
 }
 

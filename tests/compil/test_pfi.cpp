@@ -53,9 +53,13 @@ void expect_evolutions(tpen_BDD_fichier& chart, const ints& X0, const search& s,
 const std::string no_input;
 const std::string input_a = "\"a\": bool";
 
+
+// Every case under both engines: the literal search and the fast one.
+class StabilitySearch : public under_each_engine {
+};
 } // namespace
 
-TEST(StabilitySearch, ReactionsThatConclude)
+TEST_P(StabilitySearch, ReactionsThatConclude)
 {
     struct Case {
         const char* name;
@@ -108,7 +112,7 @@ TEST(StabilitySearch, ReactionsThatConclude)
     }
 }
 
-TEST(StabilitySearch, AssertionsRestrictTheCases)
+TEST_P(StabilitySearch, AssertionsRestrictTheCases)
 {
     auto chart = bdd_form(gt("\"a\": bool\n\"b\": bool", "", "IS: 1 0 0\nNS: 2 0 100\nNS: 3 0 100",
                              "1 0 50 FR: (0) TO: (1) : \"a\",\n2 0 50 FR: (0) TO: (2) : \"b\"",
@@ -121,7 +125,7 @@ TEST(StabilitySearch, AssertionsRestrictTheCases)
     expect_evolutions(*chart, {0}, s, {{{0}, "not b and not a"}, {{2}, "b"}, {{1}, "not b and a"}}, "assertion");
 }
 
-TEST(StabilitySearch, ReactionsThatFail)
+TEST_P(StabilitySearch, ReactionsThatFail)
 {
     struct Case {
         const char* name;
@@ -169,7 +173,7 @@ TEST(StabilitySearch, ReactionsThatFail)
 // them is dropped, one that fails on a condition only partly forbidden is
 // searched again from the start for the allowed part, one cube at a time; a
 // failure on allowed inputs still ends the search.
-TEST(StabilitySearch, FailuresOnInputsTheAssertionsForbid)
+TEST_P(StabilitySearch, FailuresOnInputsTheAssertionsForbid)
 {
     const std::string inputs = "\"a\": bool\n\"b\": bool\n\"c\": bool\n\"d\": bool\n\"e\": bool\n\"f\": bool";
     const std::string steps = "IS: 1 0 0\nNS: 2 0 100\nNS: 3 0 200";
@@ -218,7 +222,7 @@ TEST(StabilitySearch, FailuresOnInputsTheAssertionsForbid)
 // The failing case of a search as the failure line tells it: its inputs,
 // allowed by the assertions, and the levels fired up to the fault; under
 // those inputs the concrete evolution fails as well.
-TEST(StabilitySearch, WhereASearchFails)
+TEST_P(StabilitySearch, WhereASearchFails)
 {
     const std::string inputs = "\"a\": bool\n\"b\": bool\n\"c\": bool\n\"d\": bool\n\"e\": bool\n\"f\": bool";
     const std::string steps = "IS: 1 0 0\nNS: 2 0 100\nNS: 3 0 200";
@@ -278,7 +282,7 @@ TEST(StabilitySearch, WhereASearchFails)
     }
 }
 
-TEST(StabilitySearch, StepLeftAndEnteredInOneReactionStaysActive)
+TEST_P(StabilitySearch, StepLeftAndEnteredInOneReactionStaysActive)
 {
     // Steps 0 and 1 start active. t1 (1 -> 0) fires as soon as the deactivation
     // of step 0 is known; the guarded t0 (0 -> 2) waits until that of step 2 is
@@ -297,7 +301,7 @@ TEST(StabilitySearch, StepLeftAndEnteredInOneReactionStaysActive)
     EXPECT_NE(s.trace.find("Tk={0} soit {t1}\npre-conclusion: xi={0,2} soit {X1,X3}\n"), std::string::npos);
 }
 
-TEST(StabilitySearch, ImpulseOutputsOfEveryStepEnteredOnTheWay)
+TEST_P(StabilitySearch, ImpulseOutputsOfEveryStepEnteredOnTheWay)
 {
     // Step 2 is entered and left in the same reaction when a holds; its impulse
     // output is still emitted, its continuous output is not an impulse.
@@ -325,7 +329,7 @@ TEST(StabilitySearch, ImpulseOutputsOfEveryStepEnteredOnTheWay)
                           "act: 1--> bdd: b or not b and X1 act: 2--> bdd: not b ]\n");
 }
 
-TEST(StabilitySearch, TraceOfTheSearchFromStepS)
+TEST_P(StabilitySearch, TraceOfTheSearchFromStepS)
 {
     auto chart = bdd_form(gt(input_a, "", "IS: 1 0 0\nNS: 2 0 100", "5 0 50 FR: (0) TO: (1) : \"a\""));
     ASSERT_TRUE(chart);
@@ -335,7 +339,7 @@ TEST(StabilitySearch, TraceOfTheSearchFromStepS)
     EXPECT_EQ(run(*chart, {0}).trace, "");
 }
 
-TEST(StabilitySearch, TraceOfFailures)
+TEST_P(StabilitySearch, TraceOfFailures)
 {
     struct Case {
         std::string transitions;
@@ -356,7 +360,7 @@ TEST(StabilitySearch, TraceOfFailures)
     }
 }
 
-TEST(StabilitySearch, EvolutionRecords)
+TEST_P(StabilitySearch, EvolutionRecords)
 {
     auto chart = bdd_form(gt(input_a, "\"o\": event\n\"p\": bool", "IS: 1 0 0", ""));
     ASSERT_TRUE(chart);
@@ -376,7 +380,7 @@ TEST(StabilitySearch, EvolutionRecords)
     EXPECT_EQ(empty.str(), "[ initial: {}, final:{}, cond:  cond actions : ]\n");
 }
 
-TEST(StabilitySearch, PendingCasesAreFirstInFirstOut)
+TEST_P(StabilitySearch, PendingCasesAreFirstInFirstOut)
 {
     auto chart = bdd_form(gt(input_a, "", "IS: 1 0 0", ""));
     ASSERT_TRUE(chart);
@@ -404,7 +408,7 @@ TEST(StabilitySearch, PendingCasesAreFirstInFirstOut)
 // Random charts with receptivities over two inputs and the step activities,
 // without interpreted parallelism: the conditions of the evolutions partition the inputs, and under each
 // valuation the stable situation is the one a concrete evolution reaches.
-TEST(StabilitySearch, AgreesWithAConcreteEvolution)
+TEST_P(StabilitySearch, AgreesWithAConcreteEvolution)
 {
     std::mt19937 random(2024);
     const char* literals[] = {"a", "not a", "b", "not b", "X1", "not X2", "X3", "1"};
@@ -471,3 +475,5 @@ TEST(StabilitySearch, AgreesWithAConcreteEvolution)
     }
     EXPECT_GT(compared, 500);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, StabilitySearch, testing::Values(bdd_engine::literal, bdd_engine::fast), engine_name);

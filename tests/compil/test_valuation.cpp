@@ -38,9 +38,15 @@ int FE(int k) { return 5 + 4 * k; }
 
 using ints = std::set<int>;
 
+
+// Every case under both engines: the literal search and the fast one.
+class Valuation : public under_each_engine {
+};
+class TransitionSets : public under_each_engine {
+};
 } // namespace
 
-TEST(Valuation, ReceptivitiesOfAFreshValuation)
+TEST_P(Valuation, ReceptivitiesOfAFreshValuation)
 {
     auto chart = bdd_form(sets_chart);
     ASSERT_TRUE(chart);
@@ -62,7 +68,7 @@ TEST(Valuation, ReceptivitiesOfAFreshValuation)
                            "assertion : 1\n");
 }
 
-TEST(Valuation, ValuesRestrictTheReceptivitiesThatReadThem)
+TEST_P(Valuation, ValuesRestrictTheReceptivitiesThatReadThem)
 {
     auto chart = bdd_form(gt("\"a\": bool\n\"b\": bool", "", "IS: 1 0 0\nNS: 2 0 100",
                              "1 0 50 FR: (0) TO: (1) : \"a and X1 or RE2\",\n"
@@ -101,7 +107,7 @@ TEST(Valuation, ValuesRestrictTheReceptivitiesThatReadThem)
     EXPECT_EQ(copy.cond(1), 2);
 }
 
-TEST(Valuation, ContextConstraintsAndACubeAssertion)
+TEST_P(Valuation, ContextConstraintsAndACubeAssertion)
 {
     struct Case {
         const char* assertion;
@@ -134,7 +140,7 @@ TEST(Valuation, ContextConstraintsAndACubeAssertion)
     }
 }
 
-TEST(Valuation, ConstraintsAccumulate)
+TEST_P(Valuation, ConstraintsAccumulate)
 {
     auto chart = bdd_form(gt("\"a\": bool\n\"b\": bool", "", "IS: 1 0 0", "1 0 50 FR: (0) TO: (0) : \"a or b\""));
     ASSERT_TRUE(chart);
@@ -146,7 +152,7 @@ TEST(Valuation, ConstraintsAccumulate)
     EXPECT_TRUE(V.contraintes_evol() == expr(*chart, "not a and not b"));
 }
 
-TEST(Valuation, InputPartOfAReceptivity)
+TEST_P(Valuation, InputPartOfAReceptivity)
 {
     struct Case {
         const char* receptivity;
@@ -169,7 +175,7 @@ TEST(Valuation, InputPartOfAReceptivity)
     }
 }
 
-TEST(Valuation, InitialSituationAndStepValues)
+TEST_P(Valuation, InitialSituationAndStepValues)
 {
     auto chart = bdd_form(sets_chart);
     ASSERT_TRUE(chart);
@@ -189,7 +195,7 @@ TEST(Valuation, InitialSituationAndStepValues)
     EXPECT_EQ(V.valeur(0), 2);
 }
 
-TEST(Valuation, OnlyStepsOfTypeIsAreInitial)
+TEST_P(Valuation, OnlyStepsOfTypeIsAreInitial)
 {
     auto chart = bdd_form(gt("", "", "EIS: 1 0 0\nIS: 2 0 100\nNS: 3 0 200\nSEIS: 4 0 300", ""));
     ASSERT_TRUE(chart);
@@ -198,7 +204,7 @@ TEST(Valuation, OnlyStepsOfTypeIsAreInitial)
     EXPECT_EQ(S, ints{1});
 }
 
-TEST(TransitionSets, FromTheInitialStep)
+TEST_P(TransitionSets, FromTheInitialStep)
 {
     auto chart = bdd_form(sets_chart);
     ASSERT_TRUE(chart);
@@ -226,7 +232,7 @@ TEST(TransitionSets, FromTheInitialStep)
     EXPECT_TRUE(help_Tpf(*chart, X0, {}, {}, {2, 3}, {}, V) == expr(*chart, "a"));
 }
 
-TEST(TransitionSets, FromAStepWithAGuardedTransition)
+TEST_P(TransitionSets, FromAStepWithAGuardedTransition)
 {
     auto chart = bdd_form(sets_chart);
     ASSERT_TRUE(chart);
@@ -249,7 +255,7 @@ TEST(TransitionSets, FromAStepWithAGuardedTransition)
     EXPECT_TRUE(help_Tpf(*chart, X0, {}, {}, {1, 3}, {4, 6}, V) == chart->man()->Bdd_zero());
 }
 
-TEST(TransitionSets, StepsEnteredDuringTheReaction)
+TEST_P(TransitionSets, StepsEnteredDuringTheReaction)
 {
     auto chart = bdd_form(sets_chart);
     ASSERT_TRUE(chart);
@@ -263,7 +269,7 @@ TEST(TransitionSets, StepsEnteredDuringTheReaction)
     EXPECT_EQ(cree_Tcnf(*chart, {0}, {}, V), (ints{2, 3}));
 }
 
-TEST(TransitionSets, RivalsKeepEachOtherWaiting)
+TEST_P(TransitionSets, RivalsKeepEachOtherWaiting)
 {
     // t0 and t1 leave step 0; t2 leaves step 1 and shares it with t3.
     auto chart = bdd_form(gt("\"a\": bool", "", "IS: 1 0 0\nIS: 2 0 100\nNS: 3 0 200",
@@ -280,7 +286,7 @@ TEST(TransitionSets, RivalsKeepEachOtherWaiting)
     EXPECT_EQ(cree_Tprimk(*chart, {}, {0, 1, 2, 3}), ints{});
 }
 
-TEST(TransitionSets, InputLiteralToSplitOn)
+TEST_P(TransitionSets, InputLiteralToSplitOn)
 {
     struct Case {
         const char* receptivity;
@@ -301,3 +307,7 @@ TEST(TransitionSets, InputLiteralToSplitOn)
         EXPECT_TRUE(help_Tpf(*chart, {0}, {}, {}, {}, {}, V) == expr(*chart, c.literal)) << c.receptivity;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Valuation, testing::Values(bdd_engine::literal, bdd_engine::fast), engine_name);
+
+INSTANTIATE_TEST_SUITE_P(Engines, TransitionSets, testing::Values(bdd_engine::literal, bdd_engine::fast), engine_name);

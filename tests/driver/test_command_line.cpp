@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+#include <sstream>
+
 using namespace kelm_test;
 
 namespace {
@@ -177,4 +181,80 @@ TEST(CommandLine, NoArgumentWithoutDisplayRefusesTheWindow)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "kelm: no display available; give a chart name (kelm -h)\n");
     EXPECT_TRUE(user_files(dir).empty());
+}
+
+// --help and --version, GNU style: read anywhere (but as the file of -run),
+// before any other option, and nothing else is done.
+TEST(CommandLine, GnuHelpAndVersion)
+{
+    const std::string usage = read_file(source_path("tests/golden/driver/usage.txt"));
+    const std::string version = "kelm 5.5.6\nBddexpression version 25.3, BDD version 4.8\n\nWritten by Lomar.\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"--help"}, usage},
+        {{"--version"}, version},
+        {{"door", "-c", "--help"}, usage},
+        {{"door", "--version", "-x"}, version},
+        {{"door", "-x", "--help"}, usage},
+        {{"door", "--version", "--help"}, version},
+        {{"-h", "--version"}, read_file(source_path("tests/golden/driver/help.txt"))},
+    };
+    for (const Case& c : cases) {
+        scratch_dir dir;
+        write_file(dir.file("door.gt"), door_chart);
+        run_result r = run_kelm(dir.path(), c.args);
+        EXPECT_EQ(r.status, 0) << c.args.back();
+        EXPECT_EQ(r.out, c.out) << c.args.back();
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(user_files(dir), std::vector<std::string>{"door.gt"});
+    }
+    // The file of -run is a file, even one named --help.
+    scratch_dir dir;
+    write_file(dir.file("door.gt"), door_chart);
+    run_result r = run_kelm(dir.path(), {"door", "-run", "--help"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("ERROR: cannot read the reactions file \"--help\""), std::string::npos) << r.err;
+}
+
+// Every option of the historical help and every option of kelm's own is in
+// --help, and every option --help lists is one that kelm takes.
+TEST(CommandLine, GnuHelpListsEveryOptionAndOnlyOptions)
+{
+    const std::string usage = read_file(source_path("tests/golden/driver/usage.txt"));
+    std::set<std::string> listed;
+    std::istringstream lines(usage);
+    for (std::string line; std::getline(lines, line);) {
+        // "  -x ..." or "  -O0, -O1, -O2 ...": the options end at two blanks.
+        if (line.rfind("  -", 0) != 0 && line.rfind("      --", 0) != 0)
+            continue;
+        std::istringstream words(line.substr(0, line.find("  ", line.find('-'))));
+        for (std::string word; words >> word;)
+            if (word[0] == '-')
+                listed.insert(word.back() == ',' ? word.substr(0, word.size() - 1) : word);
+    }
+    std::set<std::string> expected = {"-svg", "-dot", "-run", "-verilog", "-batch", "-intern", "-doc",
+                                      "-O0",  "-O1",  "-O2",  "--help",   "--version"};
+    const std::string help = read_file(source_path("tests/golden/driver/help.txt"));
+    static const std::regex option("-[a-z]+");
+    for (std::sregex_iterator m(help.begin(), help.end(), option), end; m != end; ++m)
+        expected.insert(m->str());
+    for (const std::string& o : expected)
+        EXPECT_TRUE(listed.count(o)) << o << " is not in --help";
+
+    for (const std::string& o : listed) {
+        if (o == "-h" || o == "-v" || o == "--help" || o == "--version")
+            continue;
+        scratch_dir dir;
+        write_file(dir.file("door.gt"), door_chart);
+        write_file(dir.file("r.txt"), "10\n");
+        std::vector<std::string> args = {"door", o};
+        if (o == "-run")
+            args.push_back("r.txt");
+        run_result r = run_kelm(dir.path(), args);
+        EXPECT_EQ(r.status, 0) << o << "\n" << r.err;
+        EXPECT_EQ(r.err.find("option inconnue"), std::string::npos) << o;
+    }
 }

@@ -6,6 +6,7 @@
 #include "compil/equational_reference.h"
 #include "equations/equation_fixture.h"
 #include "kelm_test_util.h"
+#include "robustness/limited_run.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,94 @@ std::string expected_lines(const tpen_fichier& chart, const std::vector<eq_refer
 std::string renamed(const std::string& chart)
 {
     return "Name: m\n" + chart.substr(chart.find('\n') + 1);
+}
+
+// A production cell: stations working in parallel, each a sequence of steps
+// driven by its own sensors (fwd, low, gripped, high, home, ok) with a
+// two-step sequence of commands, joined by an indexing step that restarts
+// the cycle. Four stations of eight steps with an unguarded start give
+// tests/driver/plant_cell.gt.txt byte for byte. The whole cycle is then a
+// loop of unguarded transitions, which the equations break on the sensors;
+// with the start guarded there is no loop.
+std::string plant_cell(int stations, int steps, bool guarded_start)
+{
+    const std::vector<std::string> sensors = {"fwd", "low", "gripped", "high", "home", "ok"};
+    const std::vector<std::string> commands = {"fwd_cmd", "down_cmd", "grip", "up_cmd", "back_cmd", "done"};
+    // Receptivity of the j-th transition of a station, and the actions (command
+    // indices) of its j-th step; the last command is an event, pulsed.
+    const std::vector<std::string> moves = {"fwd", "low", "gripped", "high", "home", "not gripped", "ok"};
+    const std::vector<std::vector<int>> acts = {{0}, {1}, {2}, {3, 2}, {4, 2}, {}, {5}, {}};
+    const int step_base = steps < 10 ? 10 : steps < 100 ? 100 : 1000;
+    auto station = [](int k) { return std::string(1, static_cast<char>('A' + k)); };
+    std::ostringstream g;
+    g << "Name: plant_cell\nInput:\n\"start\": bool\n\"idx_done\": bool\n";
+    for (int k = 0; k < stations; ++k)
+        for (const std::string& sensor : sensors)
+            g << "\"" << station(k) << "_" << sensor << "\": bool\n";
+    g << "EndInput:\nOutput:\n";
+    for (int k = 0; k < stations; ++k)
+        for (const std::string& command : commands)
+            g << "\"" << station(k) << "_" << command << "\": " << (command == "done" ? "event" : "bool") << "\n";
+    g << "\"index_motor\": bool\n\"cycles\": event\n\"ready\": bool\nEndOutput:\nStep:\n";
+    int index = 0;
+    auto step = [&](const std::string& type, int name, const std::vector<std::pair<int, const char*>>& actions) {
+        g << type << ": " << name << " " << 40 + 60 * (index % 10) << " " << 40 + 80 * index << "\n";
+        ++index;
+        if (actions.empty())
+            return;
+        g << "Action:\n";
+        for (const auto& action : actions)
+            g << action.first << " \"" << action.second << "\" : \"1\"\n";
+        g << "EndAction:\n";
+    };
+    const int outputs = 6 * stations;
+    step("IS", 0, {{outputs + 2, "N"}});
+    for (int k = 0; k < stations; ++k)
+        for (int j = 0; j < steps; ++j) {
+            std::vector<std::pair<int, const char*>> actions;
+            for (int command : acts[j % acts.size()])
+                actions.push_back({6 * k + command, command == 5 ? "P" : "N"});
+            step("NS", step_base * (k + 1) + j + 1, actions);
+        }
+    step("NS", 90, {{outputs, "N"}, {outputs + 1, "P"}});
+    g << "EndStep:\nTransition:\n";
+    std::vector<std::string> transitions;
+    auto transition = [&](const std::vector<int>& from, const std::vector<int>& to, const std::string& receptivity) {
+        auto list = [](const std::vector<int>& steps_of) {
+            std::string text;
+            for (int s : steps_of)
+                text += (text.empty() ? "" : ",") + std::to_string(s);
+            return text;
+        };
+        const int t = static_cast<int>(transitions.size());
+        transitions.push_back(std::to_string(t) + " " + std::to_string(700 + 7 * t) + " " +
+                              std::to_string(60 + 80 * t) + " FR: (" + list(from) + ") TO: (" + list(to) + ") : \"" +
+                              receptivity + "\"");
+    };
+    std::vector<int> firsts, lasts;
+    for (int k = 0; k < stations; ++k) {
+        firsts.push_back(1 + steps * k);
+        lasts.push_back(steps * (k + 1));
+    }
+    const int join = steps * stations + 1;
+    transition({0}, firsts, guarded_start ? ":start" : "start");
+    for (int k = 0; k < stations; ++k)
+        for (int j = 0; j + 1 < steps; ++j) {
+            const std::string& move = moves[j % moves.size()];
+            const bool negated = move.compare(0, 4, "not ") == 0;
+            transition({firsts[k] + j}, {firsts[k] + j + 1},
+                       (negated ? "not " : "") + station(k) + "_" + move.substr(negated ? 4 : 0));
+        }
+    transition(lasts, {join}, "1");
+    transition({join}, {0}, "idx_done");
+    for (size_t t = 0; t < transitions.size(); ++t)
+        g << transitions[t] << (t + 1 < transitions.size() ? ",\n" : "\n");
+    g << "EndTransition:\nLink:\nEndLinkTable:\nAssertion:\n";
+    for (int k = 0; k < stations; ++k)
+        g << (k ? ", " : "") << "\"not (" << station(k) << "_fwd and " << station(k) << "_home)\", \"not ("
+          << station(k) << "_low and " << station(k) << "_high)\"";
+    g << "\nEndAssertion:\n";
+    return g.str();
 }
 
 } // namespace
@@ -373,4 +462,84 @@ TEST(EquationalMode, UnknownNamesOfActionConditionsAreWarned)
                      "WARNING: unknown variable \"zz\" in expression \"zz or a\", read as 0\n"
                      "WARNING: unknown variable \"a_pre_\" in expression \"a_pre_\", read as 0\n");
     EXPECT_NE(read_file(dir.file("m.vm")).find("\no = a and ZX1;\n"), std::string::npos) << read_file(dir.file("m.vm"));
+}
+
+// The production cell with its start guarded, and with an unguarded start,
+// whose loop the equations break by expanding on the sensors: the wood grows
+// large and its dating walks climb around the loops for thousands of steps
+// (the long station runs on a stack of 128 KB). Each chart compiles to C that
+// gcc accepts and that reacts as the chart says.
+TEST(EquationalMode, ParallelStationsWithTheirOwnSensors)
+{
+    ASSERT_EQ(plant_cell(4, 8, false), read_file(source_path("tests/driver/plant_cell.gt.txt")));
+    struct Case {
+        const char* label;
+        int stations;
+        int steps;
+        bool guarded_start;
+        const char* level;
+        int stack_kb;
+    } cases[] = {
+        {"four stations, guarded start, -O0", 4, 8, true, "-O0", 0},
+        {"four stations, guarded start, -O1", 4, 8, true, "-O1", 0},
+        {"four stations, guarded start, -O2", 4, 8, true, "-O2", 0},
+        {"one station, unguarded start", 1, 8, false, "-O1", 0},
+        {"one station of 100 steps, unguarded start, small stack", 1, 100, false, "-O2", 128},
+    };
+    for (const Case& c : cases) {
+        scratch_dir dir;
+        const std::string chart = renamed(plant_cell(c.stations, c.steps, c.guarded_start));
+        write_file(dir.file("m.gt"), chart);
+        std::string command = "cd " + quoted(dir.path()) + " && ";
+        // The instrumented program needs a larger stack of its own.
+        if (c.stack_kb && !kelm_is_instrumented())
+            command += "ulimit -s " + std::to_string(c.stack_kb) + " && ";
+        command += "exec env -u DISPLAY " + quoted(kelm_program()) + " m -equational " + c.level + " -c";
+        std::string output;
+        ASSERT_EQ(eq_fixture::run_command(command, output), 0) << c.label << "\n" << output.substr(0, 2000);
+        // Each equation that loop breaking creates is announced by "avec".
+        EXPECT_EQ(output.find("\navec ") != std::string::npos, !c.guarded_start) << c.label;
+
+        std::unique_ptr<tpen_BDD_fichier> bdd_chart = compil_test::bdd_form(chart);
+        std::vector<String> inputs;
+        for (int i = 0; i < bdd_chart->nbr_inputs(); ++i)
+            inputs.push_back(bdd_chart->nom_input(i));
+        // Sensors that the assertions exclude are never on together.
+        auto sequence = eq_fixture::input_sequence(inputs, 64, 5);
+        for (auto& valuation : sequence)
+            for (int k = 0; k < c.stations; ++k) {
+                const std::string s(1, static_cast<char>('A' + k));
+                if (valuation[s + "_fwd"] && valuation[s + "_home"])
+                    valuation[s + "_home"] = 0;
+                if (valuation[s + "_low"] && valuation[s + "_high"])
+                    valuation[s + "_high"] = 0;
+            }
+        write_file(dir.file("harness.c"), c_harness(*bdd_chart, sequence));
+        ASSERT_EQ(eq_fixture::run_command("cd " + quoted(dir.path()) +
+                                              " && gcc -std=c99 -o harness harness.c m.c && ./harness",
+                                          output),
+                  0)
+            << c.label << "\n" << output.substr(0, 2000);
+        EXPECT_EQ(output, expected_lines(*bdd_chart, eq_reference::run(*bdd_chart, sequence))) << c.label;
+    }
+}
+
+// Unguarded loops over many inputs: each split doubles their equations, so
+// three stations would fill the memory. The run ends with the refusal of an
+// unbreakable loop and a line that says why and what to do.
+TEST(EquationalMode, LoopsThatSplitIntoTooManyEquationsAreRefused)
+{
+    scratch_dir dir;
+    write_file(dir.file("m.gt"), renamed(plant_cell(3, 8, false)));
+    std::string output;
+    EXPECT_EQ(eq_fixture::run_command("cd " + quoted(dir.path()) + " && env -u DISPLAY " + quoted(kelm_program()) +
+                                          " m -equational -c 2>&1 >/dev/null | grep -v '^avec '",
+                                      output),
+              0);
+    EXPECT_EQ(output, "EQU_MODE demande\n"
+                      "Error: possibly unstable grafcet! compilation aborted ...\n"
+                      "  the loops of unguarded transitions need more than 131072 equations once split on their "
+                      "inputs: guard a transition of each loop (\":\" before its receptivity), or compile in the "
+                      "default mode\n\n");
+    EXPECT_FALSE(file_exists(dir.file("m.c")));
 }

@@ -228,3 +228,29 @@ TEST(ReachableMode, TargetsEqualThoseOfTheAutomataBuiltByHand)
         }
     }
 }
+
+// The clean-up lines print the automaton's node count: the nodes created are
+// those of the literal algorithms, which free at each collection whatever no
+// function of the automaton holds any more (a translated condition kept past
+// its evolution would lower these counts).
+TEST(ReachableMode, NodeCountsOfTheCleanUpLinesAreThoseOfTheLiteralAlgorithms)
+{
+    struct Case {
+        const char* chart;
+        const char* count;
+    } cases[] = {
+        {"sequence_7", "595"},
+        {"parallel_2_3", "5392"},
+        {"selective_5", "1359"},
+    };
+    for (const Case& c : cases) {
+        scratch_dir dir;
+        write_file(dir.file("chart.gt"), read_file(source_path(std::string("tests/perf/charts/") + c.chart + ".gt")));
+        const run_result r = run_kelm(dir.path(), {"chart.gt", "-O1", "-explain"});
+        EXPECT_EQ(r.status, 0) << c.chart;
+        const std::string count = std::string(" ") + c.count + " BDD nodes\n";
+        const std::string log = read_file(dir.file("chart.log"));
+        for (const char* line : {"  before garbage collector:", "  after garbage collector:", "  after scheduling:"})
+            EXPECT_NE(log.find(line + count), std::string::npos) << c.chart << ": " << line;
+    }
+}

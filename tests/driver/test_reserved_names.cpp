@@ -16,7 +16,7 @@ using fba_test::tool_available;
 namespace {
 
 const std::vector<std::string> every_target = {"-sc", "-tev", "-lustre", "-esterel", "-blif", "-vm",
-                                               "-intern", "-c",  "-ino", "-vhdl",   "-doc"};
+                                               "-intern", "-c",  "-ino", "-vhdl",   "-doc", "-verilog"};
 
 std::string warnings_of(const std::string& err)
 {
@@ -58,6 +58,7 @@ TEST(ReservedNames, EachRenamingIsReportedOncePerNameAndTarget)
         {"loop", "VHDL", "vhd"},
         {"out", "VHDL", "vhd"},
         {"signal", "VHDL", "vhd"},
+        {"case", "Verilog", "v"},
     };
     std::string expected;
     for (const auto& r : renamings)
@@ -68,9 +69,10 @@ TEST(ReservedNames, EachRenamingIsReportedOncePerNameAndTarget)
         std::vector<std::string> files;
     } cases[] = {
         {{},
-         {".ba", ".blif", ".c", ".doc", ".fba", ".gt", ".h", ".ino", ".log", ".lus", ".sc", ".strl", ".vhd", ".vm"}},
+         {".ba", ".blif", ".c", ".doc", ".fba", ".gt", ".h", ".ino", ".log", ".lus", ".sc", ".strl", ".v", ".vhd",
+          ".vm"}},
         {{"-equational"},
-         {".ba", ".blif", ".c", ".doc", ".gt", ".h", ".ino", ".log", ".lus", ".strl", ".vhd", ".vm"}},
+         {".ba", ".blif", ".c", ".doc", ".gt", ".h", ".ino", ".log", ".lus", ".strl", ".v", ".vhd", ".vm"}},
     };
     for (const Case& c : cases) {
         scratch_dir dir;

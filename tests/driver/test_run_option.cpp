@@ -5,6 +5,7 @@
 // untouched.
 #include "compil/compil_test_charts.h"
 #include "compil/concrete_reaction.h"
+#include "driver/run_report.h"
 #include "kelm_valuation.h"
 #include "fba/fba_tools.h"
 #include "kelm_test_util.h"
@@ -18,45 +19,6 @@
 using namespace kelm_test;
 
 namespace {
-
-// One reaction as -run reports it: the situation after it and every output,
-// or not run.
-struct reported {
-    bool run = false;
-    std::string after;
-    std::map<std::string, int> outputs;
-};
-
-std::vector<reported> parse_run(const std::string& text)
-{
-    std::vector<reported> reactions;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("reaction ", 0) == 0) {
-            reactions.emplace_back();
-            continue;
-        }
-        if (reactions.empty())
-            continue;
-        reported& r = reactions.back();
-        const std::string after = "  situation after: ";
-        if (line.rfind(after, 0) == 0) {
-            r.run = true;
-            r.after = line.substr(after.size());
-        }
-        for (const std::string head : {"  continuous outputs:", "  impulse outputs:"}) {
-            if (line.rfind(head, 0) != 0)
-                continue;
-            std::istringstream pairs(line.substr(head.size()));
-            std::string pair;
-            while (pairs >> pair)
-                if (pair.find('=') != std::string::npos)
-                    r.outputs[pair.substr(0, pair.find('='))] = std::stoi(pair.substr(pair.find('=') + 1));
-        }
-    }
-    return reactions;
-}
 
 std::string situation_text(const tpen_fichier& chart, const std::set<int>& S)
 {
@@ -210,9 +172,7 @@ TEST(RunOption, AgreesWithTheGeneratedCAndTheInterpreter)
     std::mt19937 random(31);
     while (charts.size() < 23) {
         const std::string text = compil_test::random_chart(random);
-        auto chart = compil_test::bdd_form(text);
-        std::set<int> failing;
-        if (chart->check_interpreted_parallelism().empty() && compil_test::explore(*chart, failing) == PFI_STABLE)
+        if (compil_test::reachable_mode_compiles(text))
             charts.push_back({"random" + std::to_string(charts.size()), text});
     }
 

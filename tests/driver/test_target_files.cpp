@@ -3,6 +3,7 @@
 // it was, and no temporary file stays behind, not even when a fatal error
 // ends the process inside a writer (the BDD memory limit, set low here on
 // the automaton being written: the program offers no way to set it).
+#include "fatal_error_util.h"
 #include "fba/fba_fixtures.h"
 #include "kelm_test_util.h"
 #include "target_files.h"
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <iostream>
+#include <regex>
 
 using namespace kelm_test;
 
@@ -164,21 +166,22 @@ TEST(TargetFiles, AFatalErrorInsideAWriterLeavesThePreviousTarget)
     write_file(dir.file("press.vhd"), "previous target\n");
     auto fba = fba_test::build(fba_test::press_chart());
     bddpp_manager* manager = fba->get_manager();
-    EXPECT_EXIT(
-        {
+    std::vector<std::string> during;
+    kelm_test::expect_fatal(
+        [&] {
             target_files files(dir.file("press"), [](const String&) {});
             files.write(".vhd", [&](std::ostream& out) {
                 out << "-- begun\n" << std::flush;
                 for (const std::string& name : list_files(dir.path()))
-                    std::cerr << "during the writer: " << name << " " << read_file(dir.file(name)).size() << "\n";
-                // The next node the writer creates ends the process.
+                    during.push_back(name + " " + std::to_string(read_file(dir.file(name)).size()));
+                // The next node the writer creates ends the run.
                 manager->Set_node_memory_limit(manager->Node_memory());
                 fba->VHDL_put(out, 0, 2);
             });
-            std::exit(0);
         },
-        testing::ExitedWithCode(1),
-        "during the writer: press\\.vhd 16\nduring the writer: press\\.vhd\\.[A-Za-z0-9]+ 9\n.*"
-        "FATAL ERROR: BDD memory exhausted");
+        "^FATAL ERROR: BDD memory exhausted");
+    ASSERT_EQ(during.size(), 2u);
+    EXPECT_EQ(during[0], "press.vhd 16");
+    EXPECT_TRUE(std::regex_match(during[1], std::regex("press\\.vhd\\.[A-Za-z0-9]+ 9"))) << during[1];
     EXPECT_EQ(contents(dir), (std::vector<std::string>{"press.vhd=previous target\n"}));
 }

@@ -185,8 +185,14 @@ xvfb_server::~xvfb_server()
         kill_group(pid);
 }
 
-window_run::window_run(const xvfb_server& server, const std::string& dir) : display(server.display())
+window_run::window_run(const xvfb_server& server, const std::string& dir, const std::vector<std::string>& args,
+                       const char* batch)
+    : display(server.display())
 {
+    std::vector<char*> argv = {const_cast<char*>(KELM_EXE)};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
     const std::string out_path = home.file("stdout");
     const std::string err_path = home.file("stderr");
     const std::string message_path = home.file("messages");
@@ -204,7 +210,11 @@ window_run::window_run(const xvfb_server& server, const std::string& dir) : disp
         const char* asan = std::getenv("ASAN_OPTIONS");
         const std::string asan_options = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
         setenv("ASAN_OPTIONS", asan_options.c_str(), 1);
-        execl(KELM_EXE, KELM_EXE, static_cast<char*>(nullptr));
+        if (batch)
+            setenv("KELM_BATCH", batch, 1);
+        else
+            unsetenv("KELM_BATCH");
+        execv(KELM_EXE, argv.data());
         _exit(127);
     }
     if (pid > 0)

@@ -43,12 +43,15 @@ private:
     std::string name;
 };
 
-// One kelm started without arguments in folder dir on the server's display.
-// HOME points to a folder of its own (the toolkit keeps file chooser settings
-// there); standard output, standard error and the message records go there too.
+// One kelm started in folder dir on the server's display, without arguments
+// (the window) unless args are given, with KELM_BATCH unset unless batch is
+// given. HOME points to a folder of its own (the toolkit keeps file chooser
+// settings there); standard output, standard error and the message records
+// go there too.
 class window_run {
 public:
-    window_run(const xvfb_server& server, const std::string& dir);
+    window_run(const xvfb_server& server, const std::string& dir, const std::vector<std::string>& args = {},
+               const char* batch = nullptr);
     ~window_run();
     window_run(const window_run&) = delete;
     window_run& operator=(const window_run&) = delete;

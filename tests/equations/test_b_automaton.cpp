@@ -1,6 +1,7 @@
 // The equation automaton: declarations, marking of the kept equations,
 // ordering with loop breaking, and the log dump.
 #include "b_automaton.h"
+#include "fatal_error_util.h"
 #include "equations/equation_fixture.h"
 #include "kelm_test_util.h"
 
@@ -44,7 +45,7 @@ TEST(b_autom_dec, VariablesFollowTheDeclarationOrder)
 
 TEST(b_autom_dec, UnequalStateAndNextListsEndTheRun)
 {
-    EXPECT_EXIT(b_autom_dec({"X1", "X2"}, {"X1next"}, {}, {}, {}), testing::ExitedWithCode(1),
+    kelm_test::expect_fatal([&] { b_autom_dec({"X1", "X2"}, {"X1next"}, {}, {}, {}); },
                 "Parameters error in b_autom_dec::b_autom_dec\\(lists\\)");
 }
 

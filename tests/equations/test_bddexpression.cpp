@@ -1,6 +1,7 @@
 // The expression wood: entry of equations, dependencies, dates, loops and
 // their breaking by Shannon expansion, lookups and dumps.
 #include "Bddexpression.h"
+#include "fatal_error_util.h"
 
 #include <gtest/gtest.h>
 
@@ -361,14 +362,12 @@ TEST(Bddexpression, WithoutWood)
 
 TEST(Bddexpression, ForeignManagerEndsTheRun)
 {
-    EXPECT_EXIT(
-        {
+    kelm_test::expect_fatal([&] {
             wood_fixture w({"a", "x"});
             bddpp_manager other;
             bdd foreign = other.New_var_last("a");
             new Bddexpression(w.wood, w.v("x"), foreign);
-        },
-        testing::ExitedWithCode(1), "ERROR in Bddexpression constructor 8 : managers are not corresponding!");
+        }, "ERROR in Bddexpression constructor 8 : managers are not corresponding!");
 }
 
 TEST(Bddexpressionwood, VariableAddedBehindTheWoodsBackIsAFreeVariable)

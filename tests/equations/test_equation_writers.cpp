@@ -97,6 +97,7 @@ TEST(EquationWriters, TwoStepChartGoldenFiles)
         {"two_step.strl", [](const b_automaton& b, std::ostream& out) { b.ESTEREL_put(out, 1, "deux"); }},
         {"two_step.vm", [](const b_automaton& b, std::ostream& out) { b.VM_put(out, 1, "deux"); }},
         {"two_step.doc", [](const b_automaton& b, std::ostream& out) { b.DOC_put(out, 1, "deux"); }},
+        {"two_step.v", [](const b_automaton& b, std::ostream& out) { b.VERILOG_put(out, 1, "deux"); }},
     };
     for (const Case& c : cases)
         EXPECT_EQ(written(*automaton, c.write),
@@ -442,4 +443,38 @@ TEST(EquationWriters, ReservedNamesWrittenAsIfTheyWereTheWrittenOnes)
             EXPECT_EQ(dump.str().find("_kw"), std::string::npos) << c.writer;
         }
     }
+}
+
+// A signal that no equation defines is tied to 0 rather than left floating,
+// an undetermined initial value loads 0 (as the BLIF latch starts), and an
+// input that nothing reads goes to the sink of the lint tools.
+TEST(EquationWriters, VerilogTiesUndefinedSignalsAndGathersUnreadOnes)
+{
+    auto* dec = new b_autom_dec({"X1", "X2"}, {"X1next", "X2next"}, {"a", "b"}, {"o", "q"}, {"w"});
+    bddpp_manager* manager = dec->manager_associe();
+    const int initial[] = {1, 2};
+    b_automaton automaton(dec, initial, manager->Bdd_one(), manager->Bdd_one());
+    delete dec;
+    Bddexpressionwood* wood = automaton.wood_associee();
+    const bdd w = manager->Bdd_var_by_name("w");
+    new Bddexpression("X1next", wood, manager->Bdd_var_by_name("X1next"), w);
+    new Bddexpression("w", wood, w, manager->Bdd_and(manager->Bdd_var_by_name("a"), manager->Bdd_var_by_name("X2")));
+    new Bddexpression("X2next", wood, manager->Bdd_var_by_name("X2next"), manager->Bdd_var_by_name("X1"));
+    new Bddexpression("o", wood, manager->Bdd_var_by_name("o"), manager->Bdd_not(manager->Bdd_var_by_name("a")));
+    std::ostringstream log;
+    ASSERT_EQ(automaton.make_sortable(0, 0, log), 1);
+    std::ostringstream out;
+    automaton.VERILOG_put(out, 0, "t");
+    EXPECT_EQ(out.str(), "// Verilog generation from t\n\n"
+                         "module t (\n  input wire a,\n  input wire b,\n  input wire reset,\n  input wire clk,\n"
+                         "  output wire o,\n  output wire q\n);\n\n"
+                         "  reg X1;\n  reg X2;\n  wire X1next;\n  wire X2next;\n  wire w;\n\n"
+                         "  assign X2next = X1;\n  assign o = ~a;\n  assign w = X2 & a;\n  assign X1next = w;\n"
+                         "  assign q = 1'b0;\n\n"
+                         "  // The active-low reset loads the initial values.\n"
+                         "  always @(posedge clk or negedge reset)\n    if (!reset) begin\n"
+                         "      X1 <= 1'b1;\n      X2 <= 1'b0;\n"
+                         "    end else begin\n      X1 <= X1next;\n      X2 <= X2next;\n    end\n\n"
+                         "  // Signals that nothing reads, gathered for lint tools.\n  wire unused = &{b};\n\n"
+                         "endmodule\n");
 }

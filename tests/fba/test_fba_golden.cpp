@@ -42,6 +42,7 @@ std::map<std::string, std::string> write_all(const FBA& f, const golden_case& c)
         {"doc", [&](std::ostream& o) { f.DOC_put(o, c.level); }},
         {"blif", [&](std::ostream& o) { f.BLIF_put(o, c.level); }},
         {"vhd", [&](std::ostream& o) { f.VHDL_put(o, c.altera, c.level); }},
+        {"v", [&](std::ostream& o) { f.VERILOG_put(o, c.level); }},
         {"ino", [&](std::ostream& o) {
              std::list<String> impulsive = c.impulsive;
              f.ino_put_grafcet(o, c.level, impulsive);

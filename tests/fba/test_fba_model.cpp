@@ -116,7 +116,7 @@ TEST(FbaModel, InitialStateOfManyStepsInLinearNodesWhenUnobserved)
         initial.insert(i);
     const std::list<FSM_input> inputs{FSM_input(boolean, "x")};
     for (bool observed : {true, false}) {
-        FBA fba("chain", initial, inputs, {}, steps, observed);
+        FBA fba("chain", initial, inputs, {}, steps, bdd_policy{bdd_engine::fast, observed});
         const long before = fba.get_manager()->Bdd_total_size();
         EXPECT_EQ(fba.get_initial_state(), parse(fba, expected)) << observed;
         if (observed)

@@ -24,7 +24,7 @@ TEST(TargetNames, ReservedNamesAndTheirWrittenNames)
     const target_language c = target_language::c, arduino = target_language::arduino,
                           vhdl = target_language::vhdl, lustre = target_language::lustre,
                           esterel = target_language::esterel, vemo = target_language::vemo,
-                          tev = target_language::tev;
+                          tev = target_language::tev, verilog = target_language::verilog;
     struct Case {
         const char* what;
         target_language language;
@@ -72,6 +72,16 @@ TEST(TargetNames, ReservedNamesAndTheirWrittenNames)
          {{"Register", "Register_kw"}, {"end", "end_kw"}, {"or", "or_kw"}}},
         {"TEV: sections and operators", tev, {"m", "state", "inputs", "and", "not", "State"},
          {{"state", "state_kw"}, {"inputs", "inputs_kw"}, {"and", "and_kw"}, {"not", "not_kw"}}},
+        {"Verilog: its keywords, SystemVerilog's, the ports and the sink; case counts", verilog,
+         {"m", "wire", "always", "uwire", "logic", "bit", "clk", "reset", "unused", "Wire", "open", "signal"},
+         {{"wire", "wire_kw"},
+          {"always", "always_kw"},
+          {"uwire", "uwire_kw"},
+          {"logic", "logic_kw"},
+          {"bit", "bit_kw"},
+          {"clk", "clk_kw"},
+          {"reset", "reset_kw"},
+          {"unused", "unused_kw"}}},
     };
     for (const Case& k : cases)
         EXPECT_EQ(reserved_name_renamings(k.language, k.names), k.expected) << k.what;
@@ -83,7 +93,7 @@ TEST(TargetNames, LanguageNamesOfTheMessages)
         {target_language::c, "C"},           {target_language::arduino, "Arduino"},
         {target_language::vhdl, "VHDL"},     {target_language::lustre, "Lustre"},
         {target_language::esterel, "Esterel"}, {target_language::vemo, "Vemo"},
-        {target_language::tev, "TEV"},
+        {target_language::tev, "TEV"},       {target_language::verilog, "Verilog"},
     };
     for (const auto& k : cases)
         EXPECT_STREQ(target_language_name(k.first), k.second);
@@ -161,6 +171,8 @@ TEST(TargetNames, FbaWritersWriteTheReservedNamesAsIfTheyWereTheWrittenOnes)
              std::list<String> impulsive = {"signal"};
              f.ino_put_grafcet(o, 1, impulsive, r);
          }},
+        {"verilog", target_language::verilog,
+         [](const FBA& f, std::ostream& o, const bdd_written_names& r) { f.VERILOG_put(o, 2, r); }},
     };
     // Module names reserved in some languages, so that the module is renamed
     // too; two more inputs for the languages that reserve none of the chart's.

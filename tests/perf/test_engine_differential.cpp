@@ -1,6 +1,6 @@
 // Differential test of the two engines on whole runs: every example chart,
-// a few generated scaling charts and the charts of the assertion tests,
-// compiled by kelm (fast engine) and by
+// a few generated scaling charts and the charts of the assertion tests, each
+// its own test case, compiled by kelm (fast engine) and by
 // kelm_literal (literal engine) with every target, at every optimisation
 // level, in both modes, with and without -explain -intern; every file written
 // and both standard streams must be the same byte for byte (CPU time and the
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -55,43 +56,91 @@ std::vector<std::string> charts()
     return paths;
 }
 
-} // namespace
-
-TEST(EngineDifferential, EveryChartEveryTargetEveryLevelBothModes)
+// The options of a whole comparison: every target, each level, both modes,
+// with and without the traces.
+std::vector<std::string> every_option()
 {
-    const std::string targets = "-sc -tev -lustre -esterel -blif -vm -vhdl -c -ino -doc";
+    const std::string targets = "-sc -tev -lustre -esterel -blif -vm -vhdl -c -ino -doc -verilog";
+    std::vector<std::string> all;
+    for (const char* mode : {"", "-equational"})
+        for (const char* level : {"-O0", "-O1", "-O2"})
+            for (const char* trace : {"", "-explain -intern"})
+                all.push_back(targets + " " + mode + " " + level + " " + trace);
+    return all;
+}
+
+void expect_same_runs(const std::string& what, const std::string& text, const std::vector<std::string>& options,
+                      const std::string& reference = KELM_LITERAL_EXE, const std::string& program = KELM_EXE)
+{
     scratch_dir literal_dir, fast_dir;
-    for (const std::string& chart : charts()) {
-        const std::string text = read_file(chart);
-        for (const char* mode : {"", "-equational"})
-            for (const char* level : {"-O0", "-O1", "-O2"})
-                for (const char* trace : {"", "-explain -intern"}) {
-                    const std::string options = targets + " " + mode + " " + level + " " + trace;
-                    const std::string literal = run_and_collect(KELM_LITERAL_EXE, literal_dir, text, options);
-                    const std::string fast = run_and_collect(KELM_EXE, fast_dir, text, options);
-                    ASSERT_NE(literal.find("chart.log"), std::string::npos) << chart;
-                    EXPECT_EQ(literal, fast) << chart << " " << options;
-                }
+    for (const std::string& o : options) {
+        const std::string literal = run_and_collect(reference, literal_dir, text, o);
+        const std::string fast = run_and_collect(program, fast_dir, text, o);
+        ASSERT_NE(literal.find("chart.log"), std::string::npos) << what;
+        EXPECT_EQ(literal, fast) << what << " " << o;
     }
 }
+
+// One test case per chart, named after its file.
+class EngineDifferential : public testing::TestWithParam<std::string> {};
+
+std::string chart_test_name(const testing::TestParamInfo<std::string>& info)
+{
+    std::string path = info.param;
+    std::string name = path.substr(path.rfind('/') + 1);
+    name = name.substr(0, name.rfind('.'));
+    // The folder tells charts of one name apart.
+    const std::string folder = path.substr(0, path.rfind('/'));
+    name = folder.substr(folder.rfind('/') + 1) + "_" + name;
+    for (char& c : name)
+        if (!isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+} // namespace
+
+TEST_P(EngineDifferential, EveryTargetEveryLevelBothModes)
+{
+    expect_same_runs(GetParam(), read_file(GetParam()), every_option());
+}
+
+INSTANTIATE_TEST_SUITE_P(Charts, EngineDifferential, testing::ValuesIn(charts()), chart_test_name);
 
 // Random small charts (guarded transitions, events, assertions, both action
 // kinds) through the reachable mode of both engines: the fast stability search
 // and the folded exploration must find the same situations, evolutions,
-// conflicts and cycles as the literal ones. KELM_DIFFERENTIAL_CHARTS sets how
-// many (40 by default).
-TEST(EngineDifferential, RandomChartsReachableMode)
+// conflicts and cycles as the literal ones. Ten seeds per test case.
+class EngineDifferentialRandom : public testing::TestWithParam<unsigned> {};
+
+TEST_P(EngineDifferentialRandom, ReachableMode)
 {
-    const char* wanted = std::getenv("KELM_DIFFERENTIAL_CHARTS");
-    const unsigned count = wanted && *wanted ? static_cast<unsigned>(std::atoi(wanted)) : 40u;
-    scratch_dir literal_dir, fast_dir;
-    for (unsigned seed = 1; seed <= count; ++seed) {
-        const std::string text = eq_reference::random_chart(seed);
-        for (const char* options : {"-sc -c -intern", "-sc -c -intern -explain -O2"}) {
-            const std::string literal = run_and_collect(KELM_LITERAL_EXE, literal_dir, text, options);
-            const std::string fast = run_and_collect(KELM_EXE, fast_dir, text, options);
-            ASSERT_NE(literal.find("chart.log"), std::string::npos) << seed;
-            EXPECT_EQ(literal, fast) << "seed " << seed << " " << options;
-        }
-    }
+    for (unsigned seed = GetParam(); seed < GetParam() + 10; ++seed)
+        expect_same_runs("seed " + std::to_string(seed), eq_reference::random_chart(seed),
+                         {"-sc -c -intern", "-sc -c -intern -explain -O2"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, EngineDifferentialRandom, testing::Values(1u, 11u, 21u, 31u));
+
+// The manual run of bench/random_differential.sh: random charts with every
+// option of a whole comparison, seeds KELM_DIFFERENTIAL_FIRST to
+// KELM_DIFFERENTIAL_LAST: kelm, or the program KELM_DIFFERENTIAL_PROGRAM,
+// against kelm_literal, or the program KELM_DIFFERENTIAL_REFERENCE (a kelm
+// built from another version).
+TEST(EngineDifferentialManual, DISABLED_RandomChartsEveryOption)
+{
+    auto number = [](const char* name, unsigned otherwise) {
+        const char* value = std::getenv(name);
+        return value && *value ? static_cast<unsigned>(std::atoi(value)) : otherwise;
+    };
+    const unsigned first = number("KELM_DIFFERENTIAL_FIRST", 1);
+    const unsigned last = number("KELM_DIFFERENTIAL_LAST", 100);
+    auto program = [](const char* name, const char* otherwise) {
+        const char* value = std::getenv(name);
+        return std::string(value && *value ? value : otherwise);
+    };
+    for (unsigned seed = first; seed <= last; ++seed)
+        expect_same_runs("seed " + std::to_string(seed), eq_reference::random_chart(seed), every_option(),
+                         program("KELM_DIFFERENTIAL_REFERENCE", KELM_LITERAL_EXE),
+                         program("KELM_DIFFERENTIAL_PROGRAM", KELM_EXE));
 }

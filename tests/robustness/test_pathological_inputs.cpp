@@ -3,6 +3,7 @@
 // deepen its stack; the expression grammar nests brackets and negations on
 // its stack, whose bound of 10000 states ends a parse with "memory exhausted".
 #include "kelm_test_util.h"
+#include "fatal_error_util.h"
 #include "robustness/limited_run.h"
 
 #include "bddpp.h"
@@ -255,18 +256,16 @@ TEST(RobustnessPathological, BddMemoryLimitEndsTheRunWithAMessage)
         EXPECT_EQ(fitting->Node_memory(), peak);
         EXPECT_EQ(fitting->Bdd_total_size(), m->Bdd_total_size());
     }
-    EXPECT_EXIT(
-        {
+    kelm_test::expect_fatal([&] {
             std::unique_ptr<bddpp_manager> small = manager_with_variables();
             small->Set_node_memory_limit(peak - 1);
             small->Parse_expression(conjunction, &prio, &error);
         },
-        testing::ExitedWithCode(1), "^FATAL ERROR: BDD memory exhausted \\([0-9]+ nodes take more than [0-9]+ MB\\)!\n");
-    EXPECT_EXIT(
-        {
+        "^FATAL ERROR: BDD memory exhausted \\([0-9]+ nodes take more than [0-9]+ MB\\)!\n");
+    kelm_test::expect_fatal([&] {
             std::unique_ptr<bddpp_manager> small = manager_with_variables();
             small->Set_node_memory_limit(size_t(2) << 20);
             small->Parse_expression(conjunction, &prio, &error);
         },
-        testing::ExitedWithCode(1), exhausted);
+        exhausted);
 }
