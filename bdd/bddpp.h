@@ -520,7 +520,6 @@ private:
     bool reads_variable(const bdd_node* node, long id) const;
     // A new stamp for the visit field of the nodes a walk meets.
     uint32_t new_visit() const;
-    void table_erase(bdd_node* node);
 
     void grow_arrays();
     bdd_node* new_variable_node(long id);

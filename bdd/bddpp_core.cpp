@@ -732,11 +732,6 @@ void bddpp_manager::Map_suppress(bdd_node* node)
     node_map->erase(node);
 }
 
-void bddpp_manager::table_erase(bdd_node* node)
-{
-    node_map->erase(node);
-}
-
 // ---------------------------------------------------------------- memory and statistics
 
 void bddpp_manager::Bdd_gc()

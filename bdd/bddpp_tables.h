@@ -54,6 +54,10 @@ public:
     void insert(bdd_node* node);
     // Removes the node of node's key, if any.
     void erase(const bdd_node* node);
+    // Removes every node for which dead(node) holds, in one pass: each run of
+    // slots is walked once, and a node is moved back (its hash computed) only
+    // when a slot before it in its run was freed.
+    template <class F> void erase_if(F dead);
     size_t size() const { return count; }
     size_t bytes() const { return slots.capacity() * sizeof(uintptr_t); }
     // f(key, node) for every node; f must not change the table.
@@ -82,6 +86,32 @@ private:
     size_t mask;
     size_t count;
 };
+
+template <class F> void bdd_unique_table::erase_if(F dead)
+{
+    // From an empty slot (there is one: the table is at most three quarters
+    // full), so that no run is cut at the end of the array.
+    size_t start = 0;
+    while (slots[start])
+        start++;
+    bool freed_in_run = false;
+    for (size_t k = 1; k <= mask; k++) {
+        const size_t i = (start + k) & mask;
+        const uintptr_t s = slots[i];
+        if (!s) {
+            freed_in_run = false;
+        } else if (dead(node_of(s))) {
+            slots[i] = 0;
+            count--;
+            freed_in_run = true;
+        } else if (freed_in_run) {
+            // Its home is at or before i in the run: place stops at the first
+            // free slot from there, i itself at worst.
+            slots[i] = 0;
+            place(s, hash_of(node_of(s)));
+        }
+    }
+}
 
 // Supports that dependency queries computed, by node global id (never
 // reused, so an entry never names another function). Bounded: past its
