@@ -28,7 +28,7 @@ class bddpp_manager;
 class bdd;
 class Tdd;
 class bdd_unique_table;
-class bdd_support_pool;
+class bdd_support_cache;
 class bdd_computed_table;
 struct bdd_covers_memo;
 // A list of cubes, each as its literals (variable id * 2 + value), one
@@ -59,6 +59,23 @@ struct bdd_policy {
     bool free_nodes() const { return fast() && !node_numbers_observed; }
 };
 
+// Bytes that one manager holds, by part (Memory_use): what the memory limit
+// counts.
+struct bdd_memory_use {
+    size_t nodes = 0;          // nodes in the unique table
+    size_t node_bytes = 0;     // the node objects
+    size_t table_bytes = 0;    // the unique table
+    size_t support_bytes = 0;  // supports kept for dependency queries
+    size_t computed_bytes = 0; // the table of computed and/or results
+    size_t cover_bytes = 0;    // remembered prime implicants and covers
+    size_t total() const { return node_bytes + table_bytes + support_bytes + computed_bytes + cover_bytes; }
+};
+// Called, when set, every 2^16 node creations, before each collection and
+// at a manager's end: a measuring program follows managers' memory with it.
+enum class bdd_memory_event { growth, collection, end };
+using bdd_memory_observer = void (*)(const bddpp_manager& manager, bdd_memory_event event);
+void Bdd_set_memory_observer(bdd_memory_observer observer);
+
 // A sum of products (a list of cubes), or any ordered list of functions.
 using bdd_list = std::vector<bdd>;
 
@@ -81,14 +98,10 @@ public:
     bool operator!=(const bdd_node& other) const;
 
     bddpp_manager* get_manager() const { return manager; }
-    int64_t get_signature() const { return signature; }
+    // The unique-table key of the node as bdd_node_signature gives it.
+    int64_t get_signature() const;
     // -1 for the constant node.
     long get_var_id() const { return var_id; }
-    // Ids of the variables read at and below this node, in increasing order.
-    // Computed at the first request and kept: most intermediate nodes are
-    // never asked, and storing every one's would cost the cube of a chain's
-    // length.
-    const std::vector<long>& get_support() const { return support ? *support : compute_support(); }
     long get_local_id() const { return local_id; }
     long get_global_id() const { return global_id; }
     int get_mark() const { return mark; }
@@ -110,22 +123,23 @@ public:
 private:
     friend class bddpp_manager;
     friend class bdd;
+    friend class bdd_unique_table;
 
-    const std::vector<long>& compute_support() const;
-
-    bddpp_manager* manager;
-    int64_t signature;
-    long var_id;
-    // Shared with every node of the same support (bdd_support_pool); null
-    // until asked.
-    mutable const std::vector<long>* support;
-    long local_id;
-    long global_id;
-    int mark;
-    int refs;
-    int else_link;
+    // A node is a few dozen bytes: long charts hold millions. Its support
+    // is not stored (bddpp_manager::support_of) and its signature is
+    // computed from its children. What a lookup in the unique table reads
+    // comes first.
     bdd_node* then_node;
     bdd_node* else_node;
+    int32_t var_id;
+    int8_t else_link;
+    int8_t mark;
+    int32_t global_id;
+    int32_t refs;
+    int32_t local_id;
+    // The last walk of the manager that met this node (support walks).
+    mutable uint32_t visit;
+    bddpp_manager* manager;
 };
 
 // The 64-bit signature of a node: variable id in bits 41 and up, then child's
@@ -313,11 +327,13 @@ public:
     void Map_suppress(bdd_node* node);
 
     // ---- Memory, statistics, walks
-    // Bytes held by the nodes of the unique table and their supports. Node
-    // creation past the limit ends the process with a message: the engine
-    // keeps every intermediate node until Bdd_gc and caches the support of
-    // each, so some valid texts would otherwise take all the machine's memory.
+    // Bytes held by the manager: its nodes, its unique table, the supports it
+    // keeps, its table of computed results and its remembered covers
+    // (Memory_use().total()). Node creation past the limit ends the process
+    // with a message: the engine keeps every intermediate node until Bdd_gc,
+    // so some valid texts would otherwise take all the machine's memory.
     size_t Node_memory() const;
+    bdd_memory_use Memory_use() const;
     size_t Node_memory_limit() const { return node_memory_limit; }
     void Set_node_memory_limit(size_t bytes) { node_memory_limit = bytes; }
     static const size_t default_node_memory_limit = size_t(2) << 30;
@@ -355,7 +371,8 @@ public:
     int Bdds_excl(const bdd& f, const bdd& g);
     int Bdd_is_cube(const bdd& f);
 
-    // ---- Dependencies (from the nodes' cached supports)
+    // ---- Dependencies (walks of the diagram; the supports asked for are kept
+    // in a bounded cache)
     int Bdd_node_depends_on(const bdd_node* fnode, const bdd_node* vnode) const;
     int Bdd_depends_on(const bdd& f, const bdd& v) const;
     int Variable_awaited(const bdd& f, long index) const;
@@ -494,7 +511,15 @@ private:
     friend bdd Bdd_isomorphe_by_name(bddpp_manager* dst, bddpp_manager* src, const bdd& f);
 
     std::vector<bdd_node*> nodes_in_key_order() const;
-    void table_erase(bdd_node* node);
+    // Ids of the variables read at and below node, in increasing order
+    // (empty for the constant); kept for later queries while the cache's
+    // budget allows.
+    std::shared_ptr<const std::vector<long>> support_of(const bdd_node* node) const;
+    // Whether the diagram of node reads variable id: a walk of the nodes
+    // above that variable in the order, stopping at the first met.
+    bool reads_variable(const bdd_node* node, long id) const;
+    // A new stamp for the visit field of the nodes a walk meets.
+    uint32_t new_visit() const;
 
     void grow_arrays();
     bdd_node* new_variable_node(long id);
@@ -535,11 +560,14 @@ private:
     std::unique_ptr<bdd_unique_table> node_map;
     std::map<String, long> name_map;
     int gc_calls;
-    size_t node_bytes = 0;
     size_t node_memory_limit = default_node_memory_limit;
     bdd_node* one_node;
     std::vector<String> unknown_names;
-    std::unique_ptr<bdd_support_pool> supports;
+    mutable std::unique_ptr<bdd_support_cache> supports;
+    mutable uint32_t visit_stamp = 0;
+    // By variable id: the stamp of the last support walk that met it.
+    mutable std::vector<uint32_t> variable_visit;
+    mutable std::vector<const bdd_node*> walk_stack;
     std::unique_ptr<bdd_computed_table> computed;
     // Prime implicants found by the walk and level-1 covers, by function,
     // while covers cannot be seen: every writer covers the same functions.

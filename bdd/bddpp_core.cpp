@@ -14,61 +14,36 @@ using std::endl;
 
 // ---------------------------------------------------------------- bdd_node
 
-// Memory of a node in the unique table besides its shared support: the node
-// and its table entry.
-static const size_t node_footprint = sizeof(bdd_node) + 32;
+// Set by a measuring program only.
+static bdd_memory_observer memory_observer = nullptr;
 
-// Supports of nodes built without a manager.
-static bdd_support_pool& loose_supports()
+void Bdd_set_memory_observer(bdd_memory_observer observer)
 {
-    static bdd_support_pool pool;
-    return pool;
+    memory_observer = observer;
 }
 
 bdd_node::bdd_node()
-    : manager(nullptr), signature(-3), var_id(-3), support(loose_supports().empty()), local_id(0), global_id(0),
-      mark(0), refs(0), else_link(1), then_node(nullptr), else_node(nullptr)
+    : then_node(nullptr), else_node(nullptr), var_id(-3), else_link(1), mark(0),
+      global_id(0), refs(0), local_id(0), visit(0), manager(nullptr)
 {
 }
 
 bdd_node::bdd_node(bddpp_manager* m, long gid, long vid, int r, int el, bdd_node* t, bdd_node* e)
-    : manager(m), signature(vid), var_id(vid), support(loose_supports().empty()), local_id(0), global_id(gid),
-      mark(0), refs(r), else_link(el), then_node(t), else_node(e)
+    : then_node(t), else_node(e), var_id(static_cast<int32_t>(vid)),
+      else_link(static_cast<int8_t>(el)), mark(0), global_id(static_cast<int32_t>(gid)), refs(r), local_id(0),
+      visit(0), manager(m)
 {
     if (var_id < 0)
         return;
-    support = nullptr;
-    signature = bdd_node_signature(var_id, else_link, then_node, else_node);
-    if (manager) {
+    // Checks the children's global ids as the signature requires them.
+    bdd_node_signature(var_id, else_link, then_node, else_node);
+    if (manager)
         manager->Map_integrate(this);
-        manager->node_bytes += node_footprint;
-    }
 }
 
-const std::vector<long>& bdd_node::compute_support() const
+int64_t bdd_node::get_signature() const
 {
-    // Post-order over the nodes below whose support is not known yet, without
-    // recursion: a diagram may be as deep as its manager has variables.
-    std::vector<const bdd_node*> stack{this};
-    while (!stack.empty()) {
-        const bdd_node* n = stack.back();
-        const bdd_node* t = n->then_node;
-        const bdd_node* e = n->else_node;
-        if (t && !t->support) {
-            stack.push_back(t);
-            continue;
-        }
-        if (e && !e->support) {
-            stack.push_back(e);
-            continue;
-        }
-        if (!n->support) {
-            bdd_support_pool& pool = n->manager ? *n->manager->supports : loose_supports();
-            n->support = pool.of_node(n->var_id, t ? t->support : pool.empty(), e ? e->support : pool.empty());
-        }
-        stack.pop_back();
-    }
-    return *support;
+    return bdd_node_signature(var_id, else_link, then_node, else_node);
 }
 
 // The pool keeps freed nodes for reuse; the program runs on one thread.
@@ -114,8 +89,6 @@ bdd_node::~bdd_node()
 {
     if (var_id < 0)
         return;
-    if (manager)
-        manager->node_bytes -= node_footprint;
     if (then_node)
         then_node->refs--;
     if (else_node)
@@ -211,12 +184,6 @@ std::ostream& operator<<(std::ostream& out, const bdd& f)
 
 // ---------------------------------------------------------------- manager
 
-static bdd_node_key key_of(const bdd_node* n)
-{
-    return bdd_node_key{n->get_var_id(), n->get_then_node()->get_global_id(), n->get_else_node()->get_global_id(),
-                        n->get_else_link() == 1 ? 1 : 0};
-}
-
 std::vector<bdd_node*> bddpp_manager::nodes_in_key_order() const
 {
     std::vector<std::pair<bdd_node_key, bdd_node*>> entries;
@@ -238,7 +205,7 @@ std::vector<bdd_node*> bddpp_manager::nodes_in_key_order() const
 bddpp_manager::bddpp_manager(const bdd_policy& policy)
     : nb_vars(0), capacity(16), next_global_id(2), names(16), var_nodes(16, nullptr), id_to_index(16, 0),
       index_to_id(16, 0), assoc_nodes(16, nullptr), node_map(new bdd_unique_table), gc_calls(0), one_node(nullptr),
-      supports(new bdd_support_pool), computed(new bdd_computed_table), covers_done(new bdd_covers_memo),
+      supports(new bdd_support_cache), computed(new bdd_computed_table), covers_done(new bdd_covers_memo),
       generation(0), policy(policy)
 {
     one_node = new bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
@@ -264,6 +231,8 @@ bddpp_manager::bddpp_manager(bddpp_manager* other) : bddpp_manager(other ? other
 
 bddpp_manager::~bddpp_manager()
 {
+    if (memory_observer)
+        memory_observer(*this, bdd_memory_event::end);
     // Children are cut first: a node's destructor must not touch a node
     // already freed.
     if (node_map) {
@@ -705,7 +674,7 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(long index, int a, int b, bdd_n
         return nullptr;
     }
     const long id = index_to_id[index];
-    bdd_node* found = node_map->find(bdd_node_key{id, T->global_id, E->global_id, a * b == 1 ? 1 : 0});
+    bdd_node* found = node_map->find(id, T, E, a * b);
     if (found)
         return found;
     bdd_node* n = new bdd_node(this, next_global_id, id, 0, a * b, T, E);
@@ -714,13 +683,30 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(long index, int a, int b, bdd_n
     E->refs++;
     if (Node_memory() > node_memory_limit)
         node_memory_exhausted();
+    if (memory_observer && (next_global_id & 0xFFFF) == 0)
+        memory_observer(*this, bdd_memory_event::growth);
     return n;
 }
 
 size_t bddpp_manager::Node_memory() const
 {
-    return node_bytes + supports->bytes();
+    return Memory_use().total();
 }
+
+bdd_memory_use bddpp_manager::Memory_use() const
+{
+    bdd_memory_use use;
+    // The constant node is outside the table.
+    use.nodes = node_map->size();
+    use.node_bytes = (use.nodes + 1) * sizeof(bdd_node);
+    use.table_bytes = node_map->bytes();
+    use.support_bytes = supports->bytes() + variable_visit.capacity() * sizeof(uint32_t) +
+                        walk_stack.capacity() * sizeof(const bdd_node*);
+    use.computed_bytes = computed->bytes();
+    use.cover_bytes = covers_done->bytes();
+    return use;
+}
+
 
 void bddpp_manager::node_memory_exhausted() const
 {
@@ -734,7 +720,7 @@ void bddpp_manager::node_memory_exhausted() const
 void bddpp_manager::Map_integrate(bdd_node* node)
 {
     if (node_map)
-        node_map->insert(key_of(node), node);
+        node_map->insert(node);
 }
 
 void bddpp_manager::Map_suppress(bdd_node* node)
@@ -743,12 +729,7 @@ void bddpp_manager::Map_suppress(bdd_node* node)
         std::cerr << "warning! map does not exist !!!" << endl;
         return;
     }
-    node_map->erase(key_of(node));
-}
-
-void bddpp_manager::table_erase(bdd_node* node)
-{
-    node_map->erase(key_of(node));
+    node_map->erase(node);
 }
 
 // ---------------------------------------------------------------- memory and statistics
@@ -757,6 +738,8 @@ void bddpp_manager::Bdd_gc()
 {
     if (!node_map)
         return;
+    if (memory_observer)
+        memory_observer(*this, bdd_memory_event::collection);
     if (policy.fast())
         gc_fast();
     else
@@ -791,13 +774,13 @@ void bddpp_manager::Bdd_stats(std::ostream& out)
     out << "BDD MANAGER statistics:" << endl;
     out << "memory adress: " << static_cast<const void*>(this) << " Version: " << Bdd_version() << endl;
     out << "bdd constant number: 1" << endl;
-    out << "-: 1 --> " << one_node->signature << endl;
+    out << "-: 1 --> " << one_node->get_signature() << endl;
     out << "bdd variables number: " << nb_vars << endl;
     if (nb_vars > 0) {
         out << "Index (Id): name --> signature" << endl;
         for (long i = 0; i < nb_vars; i++) {
             const long id = index_to_id[i];
-            out << i << "(" << id << "): " << names[id] << " --> " << var_nodes[id]->signature << endl;
+            out << i << "(" << id << "): " << names[id] << " --> " << var_nodes[id]->get_signature() << endl;
         }
     }
     out << endl;
@@ -811,7 +794,7 @@ void bddpp_manager::Bdd_stats(std::ostream& out)
         for (const bdd_node* n : nodes_in_key_order()) {
             if (!n)
                 continue;
-            const int64_t s = n->signature;
+            const int64_t s = n->get_signature();
             out << n->global_id << ": " << s << " = " << (s >> 41) << " " << ((s >> 21) & 0xFFFFF) << " "
                 << ((s >> 1) & 0xFFFFF) << " " << ((s & 1) ? "normal" : "inverse") << " (" << n->refs << ")"
                 << endl;

@@ -145,8 +145,7 @@ void bddpp_manager::gc_fast()
             }
         }
     }
-    for (bdd_node* n : dead)
-        table_erase(n);
+    node_map->erase_if([](const bdd_node* n) { return n->mark == -1; });
     for (bdd_node* n : dead) {
         n->then_node = nullptr;
         n->else_node = nullptr;

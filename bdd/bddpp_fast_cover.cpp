@@ -533,6 +533,7 @@ void bddpp_manager::remembered_cubes(std::unordered_map<uint64_t, bdd_cube_lists
     }
     cubes.literals.shrink_to_fit();
     cubes.ends.shrink_to_fit();
+    covers_done->stored(cubes);
 }
 
 void bddpp_manager::prime_implicants_walk(const bdd& f, bdd_list& out)
@@ -775,7 +776,8 @@ bdd bddpp_manager::simplify3_fast(const bdd& f, const bdd& c)
         Bdd_to_literals(p, values.data());
         // Literals are dropped in increasing variable id, while the cube
         // stays disjoint from c.
-        for (long id : p.node()->get_support()) {
+        const std::shared_ptr<const std::vector<long>> ids = support_of(p.node());
+        for (long id : *ids) {
             const long i = id_to_index[id];
             const int kept = values[i];
             values[i] = 2;

@@ -2,11 +2,13 @@
 // restriction and quantification, don't-care simplification, satisfying
 // assignments and literal arrays, renaming and translation between managers.
 #include "bddpp.h"
+#include "bddpp_tables.h"
 #include "kelm_error.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 using std::endl;
@@ -73,6 +75,98 @@ int bddpp_manager::Bdd_is_cube(const bdd& f)
 
 // ---------------------------------------------------------------- dependencies
 
+uint32_t bddpp_manager::new_visit() const
+{
+    if (++visit_stamp == 0) {
+        // The stamps went round: no node may keep one that could come again.
+        node_map->for_each([](const bdd_node_key&, bdd_node* n) { n->visit = 0; });
+        one_node->visit = 0;
+        std::fill(variable_visit.begin(), variable_visit.end(), 0);
+        visit_stamp = 1;
+    }
+    return visit_stamp;
+}
+
+namespace {
+enum class walk_step { skip, descend, stop };
+}
+
+// Walks the nodes below root depth first: step(c) on every child c that is
+// not the constant tells whether to walk below c, or to stop the walk, which
+// then returns true. step skips the nodes it has met already.
+template <class F> static bool walk_below(const bdd_node* root, std::vector<const bdd_node*>& stack, F step)
+{
+    stack.clear();
+    stack.push_back(root);
+    while (!stack.empty()) {
+        const bdd_node* n = stack.back();
+        stack.pop_back();
+        for (const bdd_node* child : {n->get_then_node(), n->get_else_node()}) {
+            if (child->is_constant())
+                continue;
+            const walk_step next = step(child);
+            if (next == walk_step::stop)
+                return true;
+            if (next == walk_step::descend)
+                stack.push_back(child);
+        }
+    }
+    return false;
+}
+
+std::shared_ptr<const std::vector<long>> bddpp_manager::support_of(const bdd_node* node) const
+{
+    static const std::shared_ptr<const std::vector<long>> none = std::make_shared<const std::vector<long>>();
+    if (!node || node->var_id < 0)
+        return none;
+    std::shared_ptr<const std::vector<long>> known = supports->find(node->global_id);
+    if (known)
+        return known;
+    if (variable_visit.size() < static_cast<size_t>(nb_vars))
+        variable_visit.resize(nb_vars, 0);
+    const uint32_t stamp = new_visit();
+    std::vector<long> ids{node->var_id};
+    variable_visit[node->var_id] = stamp;
+    walk_below(node, walk_stack, [&](const bdd_node* n) {
+        if (n->visit == stamp)
+            return walk_step::skip;
+        n->visit = stamp;
+        if (variable_visit[n->var_id] != stamp) {
+            variable_visit[n->var_id] = stamp;
+            ids.push_back(n->var_id);
+        }
+        return walk_step::descend;
+    });
+    std::sort(ids.begin(), ids.end());
+    ids.shrink_to_fit();
+    known = std::make_shared<const std::vector<long>>(std::move(ids));
+    // The budget follows the nodes held: a few bytes each.
+    supports->store(node->global_id, known, std::max<size_t>(size_t(1) << 18, 8 * node_map->size()));
+    return known;
+}
+
+bool bddpp_manager::reads_variable(const bdd_node* node, long id) const
+{
+    if (!node || node->var_id < 0 || id < 0 || id >= nb_vars)
+        return false;
+    if (node->var_id == id)
+        return true;
+    const long target = id_to_index[id];
+    if (id_to_index[node->var_id] > target)
+        return false;
+    const std::shared_ptr<const std::vector<long>> known = supports->find(node->global_id);
+    if (known)
+        return std::binary_search(known->begin(), known->end(), id);
+    const uint32_t stamp = new_visit();
+    return walk_below(node, walk_stack, [&](const bdd_node* n) {
+        if (n->visit == stamp)
+            return walk_step::skip;
+        n->visit = stamp;
+        const long index = id_to_index[n->var_id];
+        return index == target ? walk_step::stop : index < target ? walk_step::descend : walk_step::skip;
+    });
+}
+
 int bddpp_manager::Bdd_node_depends_on(const bdd_node* fnode, const bdd_node* vnode) const
 {
     if (!fnode || !vnode || fnode->manager != this || vnode->manager != this) {
@@ -82,7 +176,7 @@ int bddpp_manager::Bdd_node_depends_on(const bdd_node* fnode, const bdd_node* vn
     }
     if (vnode->var_id == fnode->var_id)
         return 1;
-    return std::binary_search(fnode->get_support().begin(), fnode->get_support().end(), vnode->var_id);
+    return reads_variable(fnode, vnode->var_id);
 }
 
 int bddpp_manager::Bdd_depends_on(const bdd& f, const bdd& v) const
@@ -96,8 +190,7 @@ int bddpp_manager::Variable_awaited(const bdd& f, long index) const
 {
     if (index < 0 || index >= nb_vars || !f.node())
         return 0;
-    const std::vector<long>& s = f.node()->get_support();
-    return std::binary_search(s.begin(), s.end(), static_cast<long>(index_to_id[index]));
+    return reads_variable(f.node(), index_to_id[index]);
 }
 
 std::set<long> bddpp_manager::set_of_id_depend_on(const bdd& f) const
@@ -109,9 +202,8 @@ std::set<long> bddpp_manager::set_of_id_depend_on(const bdd& f) const
                 << " found: " << static_cast<const void*>(f.manager_ref()) << endl;
         kelm_internal_failure(message.str());
     }
-    if (!f.node())
-        return {};
-    return std::set<long>(f.node()->get_support().begin(), f.node()->get_support().end());
+    const std::shared_ptr<const std::vector<long>> ids = support_of(f.node());
+    return std::set<long>(ids->begin(), ids->end());
 }
 
 std::set<long> bddpp_manager::set_of_index_depend_on(const bdd& f) const
@@ -125,9 +217,8 @@ std::set<long> bddpp_manager::set_of_index_depend_on(const bdd& f) const
 void bddpp_manager::Present_variables(const bdd& f, int* out) const
 {
     std::fill(out, out + nb_vars, 0);
-    if (!f.node())
-        return;
-    for (long id : f.node()->get_support())
+    const std::shared_ptr<const std::vector<long>> ids = support_of(f.node());
+    for (long id : *ids)
         out[id_to_index[id]] = 1;
 }
 
@@ -135,11 +226,11 @@ int bddpp_manager::exists_common_variables(const bdd& f, const bdd& g) const
 {
     if (!f.node() || !g.node())
         return 0;
-    const std::vector<long>& a = f.node()->get_support();
-    const std::vector<long>& b = g.node()->get_support();
-    auto i = a.begin();
-    auto j = b.begin();
-    while (i != a.end() && j != b.end()) {
+    const std::shared_ptr<const std::vector<long>> a = support_of(f.node());
+    const std::shared_ptr<const std::vector<long>> b = support_of(g.node());
+    auto i = a->begin();
+    auto j = b->begin();
+    while (i != a->end() && j != b->end()) {
         if (*i == *j)
             return 1;
         if (*i < *j)
@@ -255,8 +346,8 @@ bdd bddpp_manager::Bdd_simplify(const bdd& f, const bdd& c)
     if (!f.node() || f.node() == one_node)
         return f;
     bdd r = f;
-    const std::vector<long> ids = f.node()->get_support();
-    for (long id : ids) {
+    const std::shared_ptr<const std::vector<long>> ids = support_of(f.node());
+    for (long id : *ids) {
         const bdd v = Bdd_var_by_id(id);
         const bdd e = Bdd_exist(r, v);
         if (Bdds_excl(e, c))
@@ -280,8 +371,8 @@ bdd bddpp_manager::Bdd_simplify3(const bdd& f, const bdd& c)
     Bdd_prime_implicants(f, primes);
     bdd r = Bdd_zero();
     for (bdd p : primes) {
-        const std::vector<long> ids = p.node()->get_support();
-        for (long id : ids) {
+        const std::shared_ptr<const std::vector<long>> ids = support_of(p.node());
+        for (long id : *ids) {
             const bdd v = Bdd_var_by_id(id);
             const bdd e = Bdd_exist(p, v);
             if (Bdds_excl(e, c))
@@ -463,7 +554,7 @@ bdd bddpp_manager::Bdd_one_implicant(const bdd& f)
     if (Bdd_is_one_tautologic(e))
         return Bdd_not(x);
     const bool take_then = Bdd_is_zero_tautologic(e) ||
-                           (!Bdd_is_zero_tautologic(t) && t.node()->get_support().size() <= e.node()->get_support().size());
+                           (!Bdd_is_zero_tautologic(t) && support_of(t.node())->size() <= support_of(e.node())->size());
     const bdd literal = take_then ? x : Bdd_not(x);
     const bdd rest = Bdd_one_implicant(take_then ? t : e);
     return Bdd_and(literal, rest);

@@ -1,8 +1,6 @@
-// The unique table, the shared support sets and the table of computed results.
+// The unique table, the cache of supports and the table of computed results.
 #include "bddpp_tables.h"
-
-#include <algorithm>
-#include <iterator>
+#include "kelm_error.h"
 
 static uint64_t mix(uint64_t h)
 {
@@ -24,105 +22,117 @@ uint64_t bdd_node_key::hash() const
 
 // ---------------------------------------------------------------- unique table
 
-bdd_unique_table::bdd_unique_table() : slots(64, slot{bdd_node_key{0, 0, 0, 0}, nullptr}), mask(63), count(0) {}
+static_assert(sizeof(uintptr_t) == 8, "the unique table tags 64-bit pointers");
 
-bdd_node* bdd_unique_table::find(const bdd_node_key& key) const
+bdd_unique_table::bdd_unique_table() : slots(64, 0), mask(63), count(0) {}
+
+bdd_node* bdd_unique_table::find(long var_id, const bdd_node* t, const bdd_node* e, int else_link) const
 {
-    for (size_t i = key.hash() & mask;; i = (i + 1) & mask) {
-        const slot& s = slots[i];
-        if (!s.node)
+    const uint64_t h = bdd_node_key{var_id, t->global_id, e->global_id, else_link == 1 ? 1 : 0}.hash();
+    const uintptr_t tag = tag_of(h);
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        const uintptr_t s = slots[i];
+        if (!s)
             return nullptr;
-        if (s.key == key)
-            return s.node;
+        if ((s ^ tag) >> address_bits == 0) {
+            bdd_node* n = node_of(s);
+            if (n->then_node == t && n->else_node == e && n->var_id == var_id && n->else_link == else_link)
+                return n;
+        }
     }
 }
 
-void bdd_unique_table::insert(const bdd_node_key& key, bdd_node* node)
+void bdd_unique_table::place(uintptr_t slot, uint64_t hash)
 {
-    if (2 * (count + 1) > slots.size())
+    size_t i = hash & mask;
+    while (slots[i])
+        i = (i + 1) & mask;
+    slots[i] = slot;
+}
+
+void bdd_unique_table::insert(bdd_node* node)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(node);
+    if (address >> address_bits) {
+        kelm_internal_failure("FATAL ERROR: a BDD node lies above the 48-bit addresses of the unique table!\n");
+    }
+    erase(node);
+    // Three nodes for four slots at most.
+    if (4 * (count + 1) > 3 * slots.size())
         grow();
-    for (size_t i = key.hash() & mask;; i = (i + 1) & mask) {
-        slot& s = slots[i];
-        if (!s.node) {
-            s.key = key;
-            s.node = node;
-            count++;
-            return;
-        }
-        if (s.key == key) {
-            s.node = node;
-            return;
-        }
-    }
+    const uint64_t h = hash_of(node);
+    place(address | tag_of(h), h);
+    count++;
 }
 
-void bdd_unique_table::erase(const bdd_node_key& key)
+void bdd_unique_table::erase(const bdd_node* node)
 {
-    size_t i = key.hash() & mask;
+    const uint64_t h = hash_of(node);
+    const uintptr_t tag = tag_of(h);
+    size_t i = h & mask;
     for (;; i = (i + 1) & mask) {
-        if (!slots[i].node)
+        const uintptr_t s = slots[i];
+        if (!s)
             return;
-        if (slots[i].key == key)
-            break;
+        if ((s ^ tag) >> address_bits == 0) {
+            const bdd_node* n = node_of(s);
+            if (n->then_node == node->then_node && n->else_node == node->else_node && n->var_id == node->var_id &&
+                n->else_link == node->else_link)
+                break;
+        }
     }
     // Shift back every following entry of the run that may sit at or before
     // the freed slot, so that no lookup stops early.
     size_t hole = i;
-    for (size_t j = (i + 1) & mask; slots[j].node; j = (j + 1) & mask) {
-        const size_t home = slots[j].key.hash() & mask;
+    for (size_t j = (i + 1) & mask; slots[j]; j = (j + 1) & mask) {
+        const size_t home = hash_of(node_of(slots[j])) & mask;
         const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
         if (!stays) {
             slots[hole] = slots[j];
             hole = j;
         }
     }
-    slots[hole].node = nullptr;
+    slots[hole] = 0;
     count--;
 }
 
 void bdd_unique_table::grow()
 {
-    std::vector<slot> old(slots.size() * 2, slot{bdd_node_key{0, 0, 0, 0}, nullptr});
+    std::vector<uintptr_t> old(slots.size() * 2, 0);
     old.swap(slots);
     mask = slots.size() - 1;
-    count = 0;
-    for (const slot& s : old)
-        if (s.node)
-            insert(s.key, s.node);
+    for (uintptr_t s : old)
+        if (s)
+            place(s, hash_of(node_of(s)));
 }
 
-// ---------------------------------------------------------------- support sets
+// ---------------------------------------------------------------- supports
 
-size_t bdd_support_pool::vector_hash::operator()(const std::vector<long>& v) const
+bdd_support_cache::support bdd_support_cache::find(long global_id) const
 {
-    uint64_t h = v.size();
-    for (long x : v)
-        h = mix(h ^ static_cast<uint64_t>(x));
-    return static_cast<size_t>(h);
+    const auto found = entries.find(global_id);
+    return found == entries.end() ? nullptr : found->second;
 }
 
-bdd_support_pool::bdd_support_pool() : cache(4096, recent{-1, nullptr, nullptr, nullptr}) {}
-
-const std::vector<long>* bdd_support_pool::of_node(long var_id, const std::vector<long>* st,
-                                                   const std::vector<long>* se)
+// An entry's bytes: the hash node (key, pointer, next, cached hash), the
+// shared block (counts and vector) and the ids.
+static size_t support_entry_bytes(const std::vector<long>& ids)
 {
-    const uint64_t h = mix(static_cast<uint64_t>(var_id) ^ reinterpret_cast<uintptr_t>(st) * 31 ^
-                           reinterpret_cast<uintptr_t>(se) * 131);
-    recent& r = cache[h & (cache.size() - 1)];
-    if (r.result && r.var_id == var_id && r.then_support == st && r.else_support == se)
-        return r.result;
-    std::vector<long> s;
-    s.reserve(st->size() + se->size() + 1);
-    std::set_union(st->begin(), st->end(), se->begin(), se->end(), std::back_inserter(s));
-    auto at = std::lower_bound(s.begin(), s.end(), var_id);
-    if (at == s.end() || *at != var_id)
-        s.insert(at, var_id);
-    const auto inserted = sets.insert(std::move(s));
-    if (inserted.second)
-        stored_bytes += sizeof(std::vector<long>) + inserted.first->capacity() * sizeof(long) + 32;
-    const std::vector<long>* result = &*inserted.first;
-    r = recent{var_id, st, se, result};
-    return result;
+    return sizeof(std::pair<const long, bdd_support_cache::support>) + 2 * sizeof(void*) + 16 +
+           sizeof(std::vector<long>) + ids.capacity() * sizeof(long);
+}
+
+void bdd_support_cache::store(long global_id, const support& s, size_t budget)
+{
+    const size_t bytes = support_entry_bytes(*s);
+    if (stored_bytes + bytes > budget) {
+        entries.clear();
+        stored_bytes = 0;
+        if (bytes > budget)
+            return;
+    }
+    if (entries.emplace(global_id, s).second)
+        stored_bytes += bytes;
 }
 
 // ---------------------------------------------------------------- computed table
@@ -139,8 +149,8 @@ bool bdd_computed_table::find(long x_id, int a, long y_id, int b, unsigned gener
 {
     if (entries.empty())
         return false;
-    const uint64_t x = static_cast<uint64_t>(x_id) << 1 | (a == -1);
-    const uint64_t y = static_cast<uint64_t>(y_id) << 1 | (b == -1);
+    const uint32_t x = static_cast<uint32_t>(x_id) << 1 | (a == -1);
+    const uint32_t y = static_cast<uint32_t>(y_id) << 1 | (b == -1);
     const entry& e = entries[index(x, y)];
     if (!e.r || e.x != x || e.y != y || e.generation != generation)
         return false;
@@ -153,24 +163,36 @@ void bdd_computed_table::store(long x_id, int a, long y_id, int b, unsigned gene
 {
     if (entries.empty())
         fit(0);
-    const uint64_t x = static_cast<uint64_t>(x_id) << 1 | (a == -1);
-    const uint64_t y = static_cast<uint64_t>(y_id) << 1 | (b == -1);
-    entries[index(x, y)] = entry{x, y, r, link, generation};
+    const uint32_t x = static_cast<uint32_t>(x_id) << 1 | (a == -1);
+    const uint32_t y = static_cast<uint32_t>(y_id) << 1 | (b == -1);
+    entries[index(x, y)] = entry{x, y, generation, link, r};
 }
 
 void bdd_computed_table::fit(size_t nodes)
 {
+    // One entry for every four nodes at least: the charts measured take the
+    // same processor time as with one entry per node, in a quarter of the
+    // bytes (an entry is about a third of a node).
     size_t wanted = 1u << 12;
     const size_t limit = size_t(1) << 22;
-    while (wanted < nodes && wanted < limit)
+    while (4 * wanted < nodes && wanted < limit)
         wanted *= 2;
     if (wanted <= entries.size())
         return;
     // Entries are rehashed rather than dropped: the table only ever grows.
-    std::vector<entry> old(wanted, entry{0, 0, nullptr, 0, 0});
+    std::vector<entry> old(wanted, entry{0, 0, 0, 0, nullptr});
     old.swap(entries);
     mask = entries.size() - 1;
     for (const entry& e : old)
         if (e.r)
             entries[index(e.x, e.y)] = e;
+}
+
+// ---------------------------------------------------------------- remembered covers
+
+void bdd_covers_memo::stored(const bdd_cube_lists& cubes)
+{
+    // The hash node (key, lists, next pointer, cached hash) and both arrays.
+    entry_bytes += sizeof(std::pair<const uint64_t, bdd_cube_lists>) + 2 * sizeof(void*) +
+                   cubes.literals.capacity() * sizeof(uint32_t) + cubes.ends.capacity() * sizeof(size_t);
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <set>
 
 using bdd_test::add_vars;
 using bdd_test::from_truth;
@@ -205,5 +207,65 @@ TEST(BddProperty, RandomFunctionsAgainstTruthTables)
         for (int level = 0; level <= 3; level++)
             if (cover_checked(n, iteration / 8, level))
                 check_cover(m, f, level, n);
+    }
+}
+
+// What a function reads, against its truth table. The queries walk the
+// diagram and keep the supports asked for in a bounded cache: one manager
+// answers for thousands of functions (the cache is emptied on the way), over
+// variables inserted out of order so that ids and indices differ, each
+// query asked both before and after the function's support is kept.
+TEST(BddProperty, DependenciesAgainstTruthTables)
+{
+    std::mt19937 rng(20260114);
+    const int n = 8;
+    bddpp_manager m;
+    m.New_var_last("v0");
+    for (int i = 1; i < n; i++)
+        m.New_var_before(static_cast<long>(rng() % m.Nb_vars()), "v" + std::to_string(i));
+    std::vector<long> id_of(n);
+    for (int i = 0; i < n; i++)
+        id_of[i] = m.Id_var_by_name(m.Name_var_by_index(i));
+    ASSERT_NE(id_of, (std::vector<long>{0, 1, 2, 3, 4, 5, 6, 7}));
+
+    std::vector<std::pair<bdd, std::set<long>>> earlier;
+    for (int round = 0; round < 4000; round++) {
+        SCOPED_TRACE(round);
+        // A random function of a random subset of the indices.
+        const uint64_t subset = rng() % 256;
+        const table values = random_table(rng, n);
+        const table t = bdd_test::truth_of(n, [&](uint64_t a) { return values[a & subset]; });
+        const bdd f = from_truth(m, t, n);
+        std::set<long> indices;
+        for (int i = 0; i < n; i++)
+            for (uint64_t a = 0; a < t.size(); a++)
+                if (t[a] != t[a ^ (uint64_t(1) << i)])
+                    indices.insert(i);
+
+        for (int pass = 0; pass < 2; pass++) {
+            for (int i = 0; i < n; i++) {
+                ASSERT_EQ(m.Variable_awaited(f, i), indices.count(i)) << pass << " " << i;
+                ASSERT_EQ(m.Bdd_depends_on(f, m.Bdd_var_by_index(i)), indices.count(i)) << pass << " " << i;
+            }
+            ASSERT_EQ(m.set_of_index_depend_on(f), indices);
+        }
+        std::set<long> ids;
+        for (long i : indices)
+            ids.insert(id_of[i]);
+        ASSERT_EQ(m.set_of_id_depend_on(f), ids);
+        std::vector<int> present(n, 7);
+        m.Present_variables(f, present.data());
+        for (int i = 0; i < n; i++)
+            ASSERT_EQ(present[i], static_cast<int>(indices.count(i))) << i;
+        for (const auto& g : earlier) {
+            const bool common = std::any_of(indices.begin(), indices.end(), [&](long i) { return g.second.count(i); });
+            ASSERT_EQ(m.exists_common_variables(f, g.first), common);
+            ASSERT_EQ(m.set_of_index_depend_on(g.first), g.second);
+        }
+        earlier.emplace_back(f, indices);
+        if (earlier.size() > 8)
+            earlier.erase(earlier.begin());
+        // Intermediate nodes go, so that the cache's budget stays small.
+        m.Bdd_gc();
     }
 }

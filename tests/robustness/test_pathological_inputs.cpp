@@ -201,9 +201,10 @@ TEST(RobustnessPathological, PolylineOfAMillionPoints)
 }
 
 // A conjunction of n variables, each deeper in the order than the last, leaves
-// about n^2/2 intermediate nodes until the next collection. The engine ends the
-// run with its message once the nodes of one manager and the supports asked of
-// them pass its memory limit (2 GiB by default, about 2*10^7 nodes).
+// about n^2/2 intermediate nodes until the next collection. Node_memory counts
+// what a manager holds (its nodes, its tables, the supports it keeps, its
+// remembered covers); the engine ends the run with its message once that
+// passes the limit (2 GiB by default), and not before.
 TEST(RobustnessPathological, BddMemoryLimitEndsTheRunWithAMessage)
 {
     const int n = 300;
@@ -216,29 +217,55 @@ TEST(RobustnessPathological, BddMemoryLimitEndsTheRunWithAMessage)
             m->New_var_last("X" + std::to_string(i));
         return m;
     };
+    const std::string exhausted = "^FATAL ERROR: BDD memory exhausted \\([0-9]+ nodes take more than 2 MB\\)!\n"
+                                  "  --> break compilation processing \\.\\.\\.\n$";
 
     std::unique_ptr<bddpp_manager> m = manager_with_variables();
     EXPECT_EQ(m->Node_memory_limit(), size_t(2) << 30);
-    const size_t variables_only = m->Node_memory();
-    EXPECT_GT(variables_only, n * sizeof(bdd_node));
+    EXPECT_EQ(m->Memory_use().nodes, size_t(n));
+    EXPECT_EQ(m->Node_memory(), m->Memory_use().total());
     int prio = 0;
     int error = 0;
+    size_t peak = 0;
     {
         const bdd all = m->Parse_expression(conjunction, &prio, &error);
         EXPECT_EQ(error, 0);
-        EXPECT_GT(m->Node_memory(), size_t(4) << 20);
+        const bdd_memory_use use = m->Memory_use();
+        peak = m->Node_memory();
+        EXPECT_EQ(peak, use.total());
+        EXPECT_GT(use.nodes, size_t(n) * n / 2);
+        EXPECT_EQ(use.node_bytes, (use.nodes + 1) * sizeof(bdd_node));
+        // A few dozen bytes a node, tables included.
+        EXPECT_LT(use.total(), use.nodes * 100);
+        // A support asked for is counted while it is kept.
+        EXPECT_EQ(m->set_of_id_depend_on(all).size(), size_t(n));
+        EXPECT_GE(m->Memory_use().support_bytes, use.support_bytes + n * sizeof(long));
         m->Bdd_gc();
-        // The n nodes of the result stay.
-        EXPECT_LT(m->Node_memory(), variables_only + n * (sizeof(bdd_node) + 64));
+        // The variables and the n - 1 other nodes of the result stay.
+        EXPECT_EQ(m->Memory_use().nodes, size_t(2 * n - 1));
     }
     m->Bdd_gc();
-    EXPECT_EQ(m->Node_memory(), variables_only);
+    EXPECT_EQ(m->Memory_use().nodes, size_t(n));
 
+    // A limit of exactly what the computation holds at its end lets it
+    // finish; one byte less stops it at its last node.
+    {
+        std::unique_ptr<bddpp_manager> fitting = manager_with_variables();
+        fitting->Set_node_memory_limit(peak);
+        const bdd all = fitting->Parse_expression(conjunction, &prio, &error);
+        EXPECT_EQ(fitting->Node_memory(), peak);
+        EXPECT_EQ(fitting->Bdd_total_size(), m->Bdd_total_size());
+    }
+    kelm_test::expect_fatal([&] {
+            std::unique_ptr<bddpp_manager> small = manager_with_variables();
+            small->Set_node_memory_limit(peak - 1);
+            small->Parse_expression(conjunction, &prio, &error);
+        },
+        "^FATAL ERROR: BDD memory exhausted \\([0-9]+ nodes take more than [0-9]+ MB\\)!\n");
     kelm_test::expect_fatal([&] {
             std::unique_ptr<bddpp_manager> small = manager_with_variables();
             small->Set_node_memory_limit(size_t(2) << 20);
             small->Parse_expression(conjunction, &prio, &error);
         },
-        "^FATAL ERROR: BDD memory exhausted \\([0-9]+ nodes take more than 2 MB\\)!\n"
-        "  --> break compilation processing \\.\\.\\.\n$");
+        exhausted);
 }
