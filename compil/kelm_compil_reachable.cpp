@@ -450,7 +450,11 @@ public:
         const int r = recherche_stabilite(a, Z, none, none, evolutions, &culprits, false, log, nullptr, limit);
         if (r != PFI_ABANDON)
             return r;
-        if (recherche_partition(tables, Z, evolutions)) {
+        // Alternatives that can fire together (under -noipcheck) stay with
+        // the cases, which tell which one fires from the order they are met.
+        if (exclusive < 0)
+            exclusive = tables.chart.check_interpreted_parallelism().empty() ? 1 : 0;
+        if (exclusive && recherche_partition(tables, Z, evolutions)) {
             used = true;
             return PFI_STABLE;
         }
@@ -462,6 +466,7 @@ private:
     tpe_tables_pfi& tables;
     size_t limit;
     bool used = false;
+    int exclusive = -1;
 };
 
 // A failure met once the order of the exploration has changed.

@@ -20,7 +20,9 @@
 // The search gives up (and the caller searches by cases) when some input
 // valuation reaches an instability cycle or an undeterminism, or when the
 // chart has assertions: how the search by cases treats the inputs they
-// forbid depends on the order of its cases.
+// forbid depends on the order of its cases. Alternatives that can fire
+// together (a chart compiled without the check of interpreted parallelism)
+// are for the caller to keep away.
 #ifndef KELM_SEARCH_PARTITION_H
 #define KELM_SEARCH_PARTITION_H
 
