@@ -25,7 +25,9 @@ levels=${LEVELS:--O0 -O1 -O2}
 literal=${LITERAL:-1}
 specs=("$@")
 [ ${#specs[@]} -eq 0 ] && specs=("sequence 10" "sequence 20" "sequence 30" "sequence 40"
-  "parallel 2 5" "parallel 3 5" "parallel 3 10" "selective 8" "selective 32")
+  "parallel 2 5" "parallel 3 5" "parallel 3 10" "selective 8" "selective 32"
+  "priority 8" "priority 16" "priority 32" "priority 64" "stations 2" "stations 3" "stations 4" "stations 5"
+  "parpriority 2 8" "parpriority 3 8")
 targets=${TARGETS:--sc -tev -lustre -esterel -blif -vm -vhdl -c -ino -doc}
 [ "$targets" = none ] && targets=""
 work=$(mktemp -d)
