@@ -556,10 +556,10 @@ std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream
             by_cases cases;
             if (fba->get_manager()->Policy().free_nodes()) {
                 // The partition changes the order in which the situations are
-                // found: the trace keeps the cases; the progress lines of
-                // -show count the same situations, found in another order.
+                // found, which the trace and the progress lines of -show print:
+                // both keep the search by cases.
                 const bool partition =
-                    !explain_mode && chart.man()->Bdd_is_one_tautologic(chart.bdd_assertion_generale());
+                    !explain_mode && !show_mode && chart.man()->Bdd_is_one_tautologic(chart.bdd_assertion_generale());
                 if (partition) {
                     try {
                         by_partition search(tables);
