@@ -25,7 +25,9 @@ levels=${LEVELS:--O0 -O1 -O2}
 literal=${LITERAL:-1}
 specs=("$@")
 [ ${#specs[@]} -eq 0 ] && specs=("sequence 10" "sequence 20" "sequence 30" "sequence 40"
-  "parallel 2 5" "parallel 3 5" "parallel 3 10" "selective 8" "selective 32")
+  "parallel 2 5" "parallel 3 5" "parallel 3 10" "selective 8" "selective 32"
+  "priority 8" "priority 16" "priority 32" "priority 64" "stations 2" "stations 3" "stations 4" "stations 5"
+  "parpriority 2 8" "parpriority 3 8")
 targets=${TARGETS:--sc -tev -lustre -esterel -blif -vm -vhdl -c -ino -doc}
 [ "$targets" = none ] && targets=""
 work=$(mktemp -d)
@@ -80,6 +82,13 @@ for spec in "${specs[@]}"; do
   python3 "$here/gen_chart.py" $spec > "$work/$name.gt"
   steps=$(grep -c -E '^(IS|NS):' "$work/$name.gt")
   inputs=$(sed -n '/^Input:/,/^EndInput:/p' "$work/$name.gt" | grep -c '": ')
+  # -show prints the count of situations; it keeps the search by cases, so
+  # the count comes from a run of its own, without targets, within the limit.
+  situations=""
+  if [[ " $modes " == *" reachable "* ]]; then
+    read -r _ _ < <(measure "$build/driver/kelm" "$fast_limit" "$name.gt" -show)
+    situations=$(tr '\r' '\n' < "$work/out.txt" | grep -o 'FINDING SITUATIONS: [0-9]*' | tail -1 | awk '{print $3}')
+  fi
   for mode in $modes; do
     flag=""; [ $mode = equational ] && flag="-equational"
     for level in $levels; do
@@ -89,8 +98,7 @@ for spec in "${specs[@]}"; do
         read -r bs bk < <(measure "$before/driver/kelm" "$fast_limit" "$name.gt" $targets $flag $level)
         columns="$columns $(seconds_text "$bs" "$bk" "$fast_limit") | $(mib_text "$bk") |"
       fi
-      read -r fs fk < <(measure "$build/driver/kelm" "$fast_limit" "$name.gt" $targets $flag $level -show)
-      situations=$(tr '\r' '\n' < "$work/out.txt" | grep -o 'FINDING SITUATIONS: [0-9]*' | tail -1 | awk '{print $3}')
+      read -r fs fk < <(measure "$build/driver/kelm" "$fast_limit" "$name.gt" $targets $flag $level)
       columns="$columns $(seconds_text "$fs" "$fk" "$fast_limit") | $(mib_text "$fk") |"
       if [ "$literal" != 0 ]; then
         read -r ls lk < <(measure "$build/driver/kelm_literal" "$limit" "$name.gt" $targets $flag $level)
@@ -99,7 +107,8 @@ for spec in "${specs[@]}"; do
           ratio=$(awk -v l="$ls" -v f="$fs" 'BEGIN { printf "%.1f", l / (f > 0.005 ? f : 0.005) }')
         columns="$columns $(seconds_text "$ls" "$lk" "$limit") | $ratio |"
       fi
-      echo "$row ${situations:--} | $((steps + inputs)) |$columns"
+      shown="-"; [ $mode = reachable ] && shown=${situations:--}
+      echo "$row $shown | $((steps + inputs)) |$columns"
     done
   done
 done

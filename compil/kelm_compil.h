@@ -167,7 +167,9 @@ private:
 enum {
     PFI_STABLE = 0,
     PFI_CYCLE = 1,
-    PFI_INDETERMINISME = 2
+    PFI_INDETERMINISME = 2,
+    // The search gave up: more cases than it was allowed.
+    PFI_ABANDON = 3
 };
 
 // One reaction of the chart from the situation X0, for every input valuation:

@@ -41,6 +41,8 @@ public:
     bdd restreint(const bdd& f, const bdd& c);
     // The transitions whose receptivity reads a variable that f reads.
     const bit_set& lecteurs_de(const bdd& f);
+    // Whether variable v is no input of the chart.
+    bool interne(long v) const { return interne_par_id[v] != 0; }
 
     tpen_BDD_fichier& chart;
     int nb_etapes = 0;
@@ -186,6 +188,7 @@ public:
     const etapes& post(int t) const { return tb->post[t]; }
     const transitions& rivaux(int t) const { return tb->rivaux[t]; }
     bool gardee(int t) const { return tb->gardee[t] != 0; }
+    const transitions& gardees() const { return tb->gardees; }
     const transitions& aval_de(int s) const { return tb->aval_de[s]; }
 
     const etapes& par_re(const fronts& E) const { return E.re; }

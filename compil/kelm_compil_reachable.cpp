@@ -5,6 +5,7 @@
 
 #include "kelm_compil_pfi_fast.h"
 #include "kelm_search.h"
+#include "kelm_search_partition.h"
 #include "kelm_sets.h"
 
 #include "kelm_error.h"
@@ -417,10 +418,64 @@ struct situation_hash {
     }
 };
 
+// How each situation is searched. by_cases runs the search with its trace.
+struct by_cases {
+    template <class A>
+    int operator()(A& a, const typename A::etapes& Z, const typename A::evenements& none,
+                   std::vector<evolution_trouvee<typename A::etapes>>& evolutions, std::set<int>& culprits,
+                   std::ostream& log)
+    {
+        return recherche_stabilite(a, Z, none, none, evolutions, &culprits, explain_mode, log);
+    }
+    bool reordered() const { return false; }
+};
+
+// by_partition, where nothing of the search is printed, searches by cases
+// until a reaction splits into more cases than a few per transition, then
+// by partition of the inputs (kelm_search_partition.h): the same functions,
+// fewer evolutions, in another order. When the partition gives up, the
+// search by cases runs for the situation. The situations are then explored
+// in another order: a failure met afterwards may not be the one that the
+// exploration by cases would meet first, and the caller explores again.
+class by_partition {
+public:
+    explicit by_partition(tpe_tables_pfi& tables)
+        : tables(tables), limit(2 * static_cast<size_t>(tables.nb_transitions) + 8)
+    {
+    }
+
+    int operator()(algebre_rapide& a, const bit_set& Z, const fronts& none, std::vector<evolution_rapide>& evolutions,
+                   std::set<int>& culprits, std::ostream& log)
+    {
+        const int r = recherche_stabilite(a, Z, none, none, evolutions, &culprits, false, log, nullptr, limit);
+        if (r != PFI_ABANDON)
+            return r;
+        // Alternatives that can fire together (under -noipcheck) stay with
+        // the cases, which tell which one fires from the order they are met.
+        if (exclusive < 0)
+            exclusive = tables.chart.check_interpreted_parallelism().empty() ? 1 : 0;
+        if (exclusive && recherche_partition(tables, Z, evolutions)) {
+            used = true;
+            return PFI_STABLE;
+        }
+        return recherche_stabilite(a, Z, none, none, evolutions, &culprits, false, log);
+    }
+    bool reordered() const { return used; }
+
+private:
+    tpe_tables_pfi& tables;
+    size_t limit;
+    bool used = false;
+    int exclusive = -1;
+};
+
+// A failure met once the order of the exploration has changed.
+struct explore_again {};
+
 // The breadth-first exploration of the situations from the initial one, on
-// the algebra of the search, folding with the given policy.
-template <class A, class Folding>
-void explore(A& a, std::ostream& log, const std::set<int>& initial_set, Folding& folding)
+// the algebra of the search, searching and folding with the given policies.
+template <class A, class Folding, class Search>
+void explore(A& a, std::ostream& log, const std::set<int>& initial_set, Folding& folding, Search& search)
 {
     using etapes = typename A::etapes;
     tpen_BDD_fichier& chart = a.chart();
@@ -441,9 +496,12 @@ void explore(A& a, std::ostream& log, const std::set<int>& initial_set, Folding&
             log << "SITUATION DE DEPART: " << ensemble2S(Z) << endl << endl;
 
         std::set<int> culprits;
-        const int r = recherche_stabilite(a, Z, none, none, evolutions, &culprits, explain_mode, log);
-        if (r != PFI_STABLE)
+        const int r = search(a, Z, none, evolutions, culprits, log);
+        if (r != PFI_STABLE) {
+            if (search.reordered())
+                throw explore_again();
             stop_on_failure(chart, log, en_ensemble(Z), r, culprits);
+        }
 
         if (explain_mode)
             log << "==> SITUATIONS GOAL: " << endl;
@@ -495,18 +553,35 @@ std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream
         tpe_tables_pfi tables(chart);
         if (tables.utilisables()) {
             algebre_rapide a(tables);
+            by_cases cases;
             if (fba->get_manager()->Policy().free_nodes()) {
+                // The partition changes the order in which the situations are
+                // found, which the trace and the progress lines of -show print:
+                // both keep the search by cases.
+                const bool partition =
+                    !explain_mode && !show_mode && chart.man()->Bdd_is_one_tautologic(chart.bdd_assertion_generale());
+                if (partition) {
+                    try {
+                        by_partition search(tables);
+                        deferred_folding folding(chart, *fba, output_to_action);
+                        explore(a, log, initial, folding, search);
+                        return fba;
+                    } catch (const explore_again&) {
+                        fba->drop_deferred_evolutions();
+                    }
+                }
                 deferred_folding folding(chart, *fba, output_to_action);
-                explore(a, log, initial, folding);
+                explore(a, log, initial, folding, cases);
             } else {
                 immediate_folding folding(chart, *fba, output_to_action);
-                explore(a, log, initial, folding);
+                explore(a, log, initial, folding, cases);
             }
             return fba;
         }
     }
     algebre_litterale a(chart);
     immediate_folding folding(chart, *fba, output_to_action);
-    explore(a, log, initial, folding);
+    by_cases cases;
+    explore(a, log, initial, folding, cases);
     return fba;
 }

@@ -10,13 +10,18 @@
 //   A::valuation                the partial valuation of the reaction
 //   etapes_vides(), transitions_vides(), toutes_etapes(), toutes_transitions()
 //   pre(t), post(t), rivaux(t), gardee(t), aval_de(s)  (transitions downstream of s)
+//   gardees()                   the guarded transitions
 //   par_re(E), par_fe(E)        the steps whose RE, FE variable is in E
 //   evenements_de(R, F)         the RE variables of R and the FE variables of F
 //   receptives(V), non_receptives(V), indecises(V)
 //                               transitions whose residual receptivity is 1, 0, neither
 //   entrees(V, t)               the input part of t's residual receptivity
 //   man()                       the chart's manager
-// A new strategy of search uses the same rules on its own algebra.
+// Membership (inclus, contient) answers a truth: bool for sets of elements,
+// the condition on the inputs for sets whose elements belong under
+// conditions; the rules only select with tel_que and gather with reunion_sur,
+// so that they hold for both. A new strategy of search uses the same rules
+// on its own algebra.
 #ifndef KELM_REACTION_RULES_H
 #define KELM_REACTION_RULES_H
 
@@ -34,12 +39,7 @@ template <class A> using valuation = typename A::valuation;
 // not active at the start. Fixed for a whole search from X0.
 template <class A> transitions<A> gardees_hors(const A& a, const etapes<A>& X0)
 {
-    transitions<A> result = a.transitions_vides();
-    pour_chaque(a.toutes_transitions(), [&](int t) {
-        if (a.gardee(t) && !inclus(a.pre(t), X0))
-            ajoute(result, t);
-    });
-    return result;
+    return tel_que(a.transitions_vides(), a.gardees(), [&](int t) { return non(inclus(a.pre(t), X0)); });
 }
 
 // Tsf: receptivity 1, upstream steps active now, and for a guarded
@@ -48,12 +48,8 @@ template <class A>
 transitions<A> Tsf(const A& a, const etapes<A>& X0, const etapes<A>& X, const valuation<A>& V)
 {
     const etapes<A> X0_et_X = inter(X0, X);
-    transitions<A> result = a.transitions_vides();
-    pour_chaque(a.receptives(V), [&](int t) {
-        if (inclus(a.pre(t), a.gardee(t) ? X0_et_X : X))
-            ajoute(result, t);
-    });
-    return result;
+    return tel_que(a.transitions_vides(), a.receptives(V),
+                   [&](int t) { return inclus(a.pre(t), a.gardee(t) ? X0_et_X : X); });
 }
 
 // Tcnf: receptivity 0; or guarded with an upstream step inactive at the
@@ -65,7 +61,8 @@ transitions<A> Tcnf(const A& a, const etapes<A>& X0, const transitions<A>& garde
 {
     transitions<A> result = a.non_receptives(V);
     ajoute_tous(result, gardees_hors_X0);
-    pour_chaque(difference(a.par_re(Eca), X0), [&](int s) { ajoute_tous(result, a.aval_de(s)); });
+    ajoute_tous(result, reunion_sur(a.transitions_vides(), difference(a.par_re(Eca), X0),
+                                    [&](int s) -> decltype(auto) { return a.aval_de(s); }));
     return result;
 }
 
@@ -77,7 +74,7 @@ template <class A> etapes<A> actives_ou_activees(const A& a, const etapes<A>& X0
 
 // Whether the upstream steps of t are present: those active at the start
 // for a guarded transition, Xp otherwise.
-template <class A> bool amont_present(const A& a, int t, const etapes<A>& X0, const etapes<A>& Xp)
+template <class A> auto amont_present(const A& a, int t, const etapes<A>& X0, const etapes<A>& Xp)
 {
     return inclus(a.pre(t), a.gardee(t) ? X0 : Xp);
 }
@@ -88,12 +85,7 @@ template <class A>
 transitions<A> Tpf(const A& a, const etapes<A>& X0, const evenements<A>& Ecp, const valuation<A>& V)
 {
     const etapes<A> Xp = actives_ou_activees(a, X0, Ecp);
-    transitions<A> result = a.transitions_vides();
-    pour_chaque(a.receptives(V), [&](int t) {
-        if (amont_present(a, t, X0, Xp))
-            ajoute(result, t);
-    });
-    return result;
+    return tel_que(a.transitions_vides(), a.receptives(V), [&](int t) { return amont_present(a, t, X0, Xp); });
 }
 
 // Tprimk: the transitions of Tsf whose rivals are all decided, removed pass
@@ -103,11 +95,8 @@ template <class A> transitions<A> Tprimk(const A& a, const transitions<A>& Tsf_,
     transitions<A> R = Tsf_;
     for (;;) {
         const transitions<A> D = reunion(Tcnf_, R);
-        transitions<A> restantes = a.transitions_vides();
-        pour_chaque(R, [&](int t) {
-            if (inclus(a.rivaux(t), D))
-                ajoute(restantes, t);
-        });
+        transitions<A> restantes =
+            tel_que(a.transitions_vides(), R, [&](int t) { return inclus(a.rivaux(t), D); });
         if (restantes == R)
             return R;
         R = std::move(restantes);
@@ -121,26 +110,20 @@ transitions<A> Tk(const A& a, const transitions<A>& Tsf_, const transitions<A>& 
                   const evenements<A>& Ecp, const evenements<A>& Eca)
 {
     const etapes<A> fe_decides = reunion(a.par_fe(Ecp), a.par_fe(Eca));
-    transitions<A> result = a.transitions_vides();
-    pour_chaque(Tprimk(a, Tsf_, Tcnf_), [&](int t) {
-        if (!(a.gardee(t) && contient(Tcf, t)) && inclus(a.post(t), fe_decides))
-            ajoute(result, t);
-    });
+    transitions<A> result = tel_que(a.transitions_vides(), Tprimk(a, Tsf_, Tcnf_),
+                                    [&](int t) { return inclus(a.post(t), fe_decides); });
+    retire_tous(result, inter(Tcf, a.gardees()));
     return result;
 }
 
 template <class A> etapes<A> pre_de(const A& a, const transitions<A>& T)
 {
-    etapes<A> result = a.etapes_vides();
-    pour_chaque(T, [&](int t) { ajoute_tous(result, a.pre(t)); });
-    return result;
+    return reunion_sur(a.etapes_vides(), T, [&](int t) -> decltype(auto) { return a.pre(t); });
 }
 
 template <class A> etapes<A> post_de(const A& a, const transitions<A>& T)
 {
-    etapes<A> result = a.etapes_vides();
-    pour_chaque(T, [&](int t) { ajoute_tous(result, a.post(t)); });
-    return result;
+    return reunion_sur(a.etapes_vides(), T, [&](int t) -> decltype(auto) { return a.post(t); });
 }
 
 // delta_Ecp: the deactivation of the upstream steps of Tpf and the

@@ -129,12 +129,14 @@ bdd entrees_indecises(tpen_BDD_fichier& chart, const V& valuation, const bdd& K,
 // conclude; the result is PFI_STABLE, PFI_CYCLE or PFI_INDETERMINISME with
 // the transitions to report in culprits (PFI_symbolique). With echec, each
 // case also keeps the transitions it fired level after level, and the
-// failing case is described there.
+// failing case is described there. With limite_cas, the search gives up
+// (PFI_ABANDON) as soon as more cases than that are concluded or pending.
 template <class A>
 int recherche_stabilite(A& a, const typename A::etapes& X0, const typename A::evenements& Ecp0,
                         const typename A::evenements& Eca0,
                         std::vector<evolution_trouvee<typename A::etapes>>& evolutions, std::set<int>* culprits,
-                        bool explain, std::ostream& trace_out, tpe_lieu_echec* echec = nullptr)
+                        bool explain, std::ostream& trace_out, tpe_lieu_echec* echec = nullptr,
+                        size_t limite_cas = 0)
 {
     using etapes = typename A::etapes;
     using transitions = typename A::transitions;
@@ -202,6 +204,8 @@ int recherche_stabilite(A& a, const typename A::etapes& X0, const typename A::ev
     std::vector<transitions> niveaux;
 
     while (!en_attente.empty()) {
+        if (limite_cas && en_attente.size() + evolutions.size() > limite_cas)
+            return PFI_ABANDON;
         {
             cas& c = en_attente.front();
             X = std::move(c.X);

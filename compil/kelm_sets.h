@@ -2,7 +2,9 @@
 // representations with the same operations: ordered sets (the literal
 // search, the queries of the chart) and sets of bits of a fixed width (the
 // fast search). The rules of a reaction are written once over these
-// operations.
+// operations; membership answers a truth (bool here), so that a set whose
+// elements belong under conditions (kelm_search_partition.h) answers with
+// the condition instead.
 #ifndef KELM_KELM_SETS_H
 #define KELM_KELM_SETS_H
 
@@ -82,6 +84,25 @@ inline const std::set<int>& en_ensemble(const std::set<int>& a)
 {
     return a;
 }
+// The elements of a for which f holds, added to vides (an empty set).
+template <class F> std::set<int> tel_que(std::set<int> vides, const std::set<int>& a, F f)
+{
+    for (int x : a)
+        if (f(x))
+            vides.insert(vides.end(), x);
+    return vides;
+}
+// The union of f(x) over the elements x of a, added to vides.
+template <class F> std::set<int> reunion_sur(std::set<int> vides, const std::set<int>& a, F f)
+{
+    for (int x : a)
+        ajoute_tous(vides, f(x));
+    return vides;
+}
+inline bool non(bool b)
+{
+    return !b;
+}
 
 inline bool inclus(const bit_set& a, const bit_set& b)
 {
@@ -134,6 +155,19 @@ template <class F> int dernier_tel_que(const bit_set& a, F f)
 inline std::set<int> en_ensemble(const bit_set& a)
 {
     return a.to_set();
+}
+template <class F> bit_set tel_que(bit_set vides, const bit_set& a, F f)
+{
+    a.for_each([&](int x) {
+        if (f(x))
+            vides.set(x);
+    });
+    return vides;
+}
+template <class F> bit_set reunion_sur(bit_set vides, const bit_set& a, F f)
+{
+    a.for_each([&](int x) { vides |= f(x); });
+    return vides;
 }
 
 #endif

@@ -174,7 +174,7 @@ void lis_Xtheta(const tpen_BDD_fichier& chart, std::set<int>& S)
 // The rules only read the chart; the search, which parses the action
 // conditions, is given a chart it may change.
 algebre_litterale::algebre_litterale(const tpen_BDD_fichier& chart)
-    : graphe(const_cast<tpen_BDD_fichier*>(&chart)), gardees(chart.nbr_transitions())
+    : graphe(const_cast<tpen_BDD_fichier*>(&chart)), est_gardee(chart.nbr_transitions())
 {
     for (int s = 0; s < chart.nbr_etapes(); ++s) {
         toutes_e.insert(toutes_e.end(), s);
@@ -188,7 +188,9 @@ algebre_litterale::algebre_litterale(const tpen_BDD_fichier& chart)
         pres.push_back(chart.ens_ident_pre_transition(t));
         posts.push_back(chart.ens_ident_post_transition(t));
         rivales.push_back(chart.ens_ident_post_pre_transitions(t));
-        gardees[t] = chart.transition_gardee(t) ? 1 : 0;
+        est_gardee[t] = chart.transition_gardee(t) ? 1 : 0;
+        if (est_gardee[t])
+            gardees_t.insert(gardees_t.end(), t);
         for (int s : pres.back())
             if (s >= 0 && s < chart.nbr_etapes())
                 avals[s].insert(t);

@@ -95,7 +95,8 @@ public:
     const etapes& pre(int t) const { return pres[t]; }
     const etapes& post(int t) const { return posts[t]; }
     const transitions& rivaux(int t) const { return rivales[t]; }
-    bool gardee(int t) const { return gardees[t] != 0; }
+    bool gardee(int t) const { return est_gardee[t] != 0; }
+    const transitions& gardees() const { return gardees_t; }
     const transitions& aval_de(int s) const { return avals[s]; }
 
     etapes par_re(const evenements& E) const;
@@ -118,8 +119,8 @@ private:
     tpen_BDD_fichier* graphe;
     std::vector<int> x_etapes, re, fe;
     std::vector<std::set<int>> pres, posts, rivales, avals;
-    std::vector<char> gardees;
-    std::set<int> toutes_e, toutes_t;
+    std::vector<char> est_gardee;
+    std::set<int> toutes_e, toutes_t, gardees_t;
 };
 
 // Transitions that can certainly fire now.

@@ -100,6 +100,8 @@ public:
     // out of one situation are expected one after the other.
     void defer_evolution(const bit_set& initial, const bit_set& final_steps, const bdd* actions, const bdd& cond);
     void fold_evolutions();
+    // Forgets what defer_evolution has recorded, for an exploration made again.
+    void drop_deferred_evolutions();
 
     bddpp_manager* get_manager() const { return manager; }
     const String& get_name() const { return name; }

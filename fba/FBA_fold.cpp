@@ -241,3 +241,9 @@ void FBA::fold_evolutions()
     }
     deferred.reset();
 }
+
+void FBA::drop_deferred_evolutions()
+{
+    next_states.clear();
+    deferred.reset();
+}
