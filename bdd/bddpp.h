@@ -31,6 +31,7 @@ class bdd_unique_table;
 class bdd_support_cache;
 class bdd_computed_table;
 struct bdd_covers_memo;
+struct bdd_writer_covers;
 // A list of cubes, each as its literals (variable id * 2 + value), one
 // cube after the other: ends[k] is where the k-th cube's literals end.
 struct bdd_cube_lists {
@@ -548,6 +549,17 @@ private:
     void sop_1_fast(const bdd& f, bdd_list& out);
     void essential_fast(const bdd_list& primes, bdd_list& essential, bdd_list& others);
     bdd simplify3_fast(const bdd& f, const bdd& c);
+
+    // Writers' covers (bddpp_writer_covers.cpp), while node numbers are not
+    // observed: the cover of f at level 0, 1 or 2 as literal lists (variable
+    // id * 2 + value), remembered by function; null where the caller must
+    // take the general way (another level, constants, node numbers observed).
+    const bdd_cube_lists* writer_cover(const bdd& f, int level);
+    // The level-0 cover of f computed on f's diagram, without creating nodes.
+    void sop_0_cubes(const bdd& f, bdd_cube_lists& out);
+    // The product of the literals [from, to) of a cube list.
+    bdd cube_of_literals(const uint32_t* from, const uint32_t* to);
+    std::shared_ptr<bdd_writer_covers> writer_covers;
 
     int nb_vars;
     int capacity;

@@ -180,6 +180,16 @@ void bddpp_manager::Bdd_sop_0(const bdd& f, bdd_list& out)
         out.push_back(f);
         return;
     }
+    // Where no node number is observed, the same cubes come from f's diagram
+    // without building the rests.
+    if (const bdd_cube_lists* cubes = Bdd_is_zero_tautologic(f) ? nullptr : writer_cover(f, 0)) {
+        size_t from = 0;
+        for (size_t end : cubes->ends) {
+            out.push_back(cube_of_literals(cubes->literals.data() + from, cubes->literals.data() + end));
+            from = end;
+        }
+        return;
+    }
     bdd rest = f;
     while (!Bdd_is_zero_tautologic(rest)) {
         const bdd m = Bdd_satisfy(rest);

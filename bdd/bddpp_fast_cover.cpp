@@ -146,6 +146,7 @@ public:
     // The 2 * word_count() words of the cube at c: positive then negative
     // literals. Valid until the next cube is added.
     const uint64_t* data(size_t c) const { return &bits[c]; }
+    std::vector<uint64_t>::iterator begin_of(size_t c) { return bits.begin() + static_cast<long>(c); }
     size_t hash(size_t c) const
     {
         uint64_t h = 0x9E3779B97F4A7C15u;
@@ -314,72 +315,90 @@ void bddpp_manager::prime_implicants_tdd_dag(const bdd& f, bdd_list& out)
 namespace {
 
 // The literal walk with cubes as bit sets. The path's cube is one working
-// cube changed in place; list holds copies of the leaves kept. A leaf
-// replaces the first entry that implies it, or is appended. The walk gives up
-// once its implication tests pass budget.
+// cube changed in place; the list holds the leaves kept, their words side by
+// side in the list's order. A leaf replaces the first entry that implies it,
+// or is appended. The walk gives up once its implication tests (as many as
+// the list has entries at each leaf reached) pass budget.
+//
+// An entry implies a leaf exactly when it holds every literal of the leaf's
+// path. Each level of the walk therefore carries the positions, in list
+// order, of the entries that hold its path's literals: a branch keeps those
+// that hold its literal too, and a leaf's first candidate is the entry it
+// replaces. Whatever a branch replaces or appends holds the branch's path,
+// so a level's candidates stay right once it adds the entries its branches
+// appended (a replaced entry keeps its place).
 struct bit_walk {
     const tdd_graph& g;
     cube_store& cubes;
     size_t path;
     uint64_t budget;
-    std::vector<size_t> list;
-    // The words of the list's cubes side by side, in the list's order: the
-    // scan for an entry that implies a leaf reads them in one sweep.
+    size_t words;
     std::vector<uint64_t> dense;
+    size_t entries = 0;
+    // Candidate positions of every level of the walk, reused from leaf to leaf.
+    std::vector<std::vector<uint32_t>> levels;
 
-    // The first entry whose literals include all of the path's, or the
-    // list's size.
-    size_t first_implying() const
+    bool holds(size_t k, long index, bool positive) const
     {
-        const size_t w = 2 * cubes.word_count();
-        const uint64_t* p = cubes.data(path);
-        const size_t n = list.size();
-        if (w == 2) {
-            for (size_t k = 0; k < n; k++)
-                if (((p[0] & ~dense[2 * k]) | (p[1] & ~dense[2 * k + 1])) == 0)
-                    return k;
-            return n;
-        }
-        for (size_t k = 0; k < n; k++) {
-            uint64_t outside = 0;
-            for (size_t i = 0; i < w; i++)
-                outside |= p[i] & ~dense[w * k + i];
-            if (outside == 0)
-                return k;
-        }
-        return n;
+        return dense[words * k + (positive ? 0 : words / 2) + static_cast<size_t>(index / 64)] >> (index % 64) & 1;
     }
 
-    bool walk(int v)
+    bool walk(int v, size_t depth)
     {
         const tdd_graph::vertex& x = g.vertices[v];
+        const std::vector<uint32_t>& here = levels[depth];
         if (x.index < 0) {
             if (x.value == 0)
                 return true;
-            if (list.size() > budget)
+            if (entries > budget)
                 return false;
-            budget -= list.size();
-            const size_t w = 2 * cubes.word_count();
-            const size_t k = first_implying();
+            budget -= entries;
             const uint64_t* p = cubes.data(path);
-            if (k < list.size()) {
-                std::copy(p, p + w, dense.begin() + static_cast<long>(w * k));
-                list[k] = cubes.copy(path);
+            if (!here.empty()) {
+                std::copy(p, p + words, dense.begin() + static_cast<long>(words * here.front()));
             } else {
-                dense.insert(dense.end(), p, p + w);
-                list.push_back(cubes.copy(path));
+                dense.insert(dense.end(), p, p + words);
+                ++entries;
             }
             return true;
         }
-        cubes.set(path, x.index, true);
-        const bool on = walk(x.then_v);
-        cubes.clear(path, x.index);
-        if (!on)
+        if (levels.size() < depth + 2)
+            levels.resize(depth + 2);
+        for (int side = 0; side < 2; side++) {
+            const bool positive = side == 0;
+            std::vector<uint32_t>& below = levels[depth + 1];
+            below.clear();
+            for (uint32_t k : levels[depth])
+                if (holds(k, x.index, positive))
+                    below.push_back(k);
+            const size_t before = entries;
+            cubes.set(path, x.index, positive);
+            const bool done = walk(positive ? x.then_v : x.else_v, depth + 1);
+            cubes.clear(path, x.index);
+            if (!done)
+                return false;
+            for (size_t k = before; k < entries; k++)
+                levels[depth].push_back(static_cast<uint32_t>(k));
+        }
+        // The don't-care branch keeps the path: it sees this level's
+        // candidates, and what it appends is added by the caller.
+        return walk_same_level(x.dc_v, depth);
+    }
+
+    // The walk of v on the path of depth, whose candidates levels[depth]
+    // already lists; entries appended below are added to it.
+    bool walk_same_level(int v, size_t depth)
+    {
+        if (levels.size() < depth + 2)
+            levels.resize(depth + 2);
+        std::vector<uint32_t>& below = levels[depth + 1];
+        below = levels[depth];
+        const size_t before = entries;
+        if (!walk(v, depth + 1))
             return false;
-        cubes.set(path, x.index, false);
-        const bool off = walk(x.else_v);
-        cubes.clear(path, x.index);
-        return off && walk(x.dc_v);
+        for (size_t k = before; k < entries; k++)
+            levels[depth].push_back(static_cast<uint32_t>(k));
+        return true;
     }
 };
 
@@ -546,20 +565,23 @@ void bddpp_manager::walk_primes(const bdd& f, bdd_list& out)
     tdd_graph g;
     const int root = g.build(*this, f);
     cube_store cubes(nb_vars);
-    std::vector<size_t> list;
-    bit_walk w{g, cubes, cubes.add(), walk_budget, {}, {}};
-    if (w.walk(root)) {
+    bit_walk w{g, cubes, cubes.add(), walk_budget, 2 * cubes.word_count(), {}, 0, {std::vector<uint32_t>()}};
+    if (w.walk(root, 0)) {
         // A later entry that implies a kept earlier one goes (an entry that
         // went could only remove entries that a kept one removes too).
-        for (size_t j : w.list) {
+        std::vector<size_t> list;
+        for (size_t j = 0; j < w.entries; j++) {
+            const size_t c = cubes.add();
+            std::copy(w.dense.begin() + static_cast<long>(w.words * j),
+                      w.dense.begin() + static_cast<long>(w.words * (j + 1)), cubes.begin_of(c));
             bool implied = false;
             for (size_t i : list)
-                if (cubes.implies(j, i)) {
+                if (cubes.implies(c, i)) {
                     implied = true;
                     break;
                 }
             if (!implied)
-                list.push_back(j);
+                list.push_back(c);
         }
         for (size_t c : list)
             out.push_back(cube_to_bdd(*this, cubes, c));

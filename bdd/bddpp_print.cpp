@@ -90,6 +90,31 @@ String bddpp_manager::Print_sop_to_String_pref_suff(const String& or_op, const S
                                                     const String& not_close, const bdd& f, const String& prefix,
                                                     const String& suffix, int level)
 {
+    if (const bdd_cube_lists* cubes = writer_cover(f, level)) {
+        // The remembered literal lists, printed without building the products.
+        if (cubes->ends.empty())
+            return "0";
+        String text;
+        size_t from = 0;
+        for (size_t k = 0; k < cubes->ends.size(); k++) {
+            if (k > 0)
+                text += or_op;
+            if (from == cubes->ends[k])
+                text += "1";
+            for (size_t l = from; l < cubes->ends[k]; l++) {
+                const uint32_t literal = cubes->literals[l];
+                if (l > from)
+                    text += and_op;
+                if (!(literal & 1))
+                    text += not_op;
+                text += prefix + written_name_of_id(literal >> 1) + suffix;
+                if (!(literal & 1))
+                    text += not_close;
+            }
+            from = cubes->ends[k];
+        }
+        return text;
+    }
     bdd_list cover;
     Bdd_sop(f, cover, level);
     if (cover.empty())

@@ -601,6 +601,11 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
         log.flush();
         log << *automaton;
     }
+    // The node arrays of the C, Arduino and VHDL files are sized by the nodes
+    // each file prints, all made before the writers: no output reads a node
+    // that a cover creates, so the covers may go through other intermediate
+    // functions.
+    manager->Set_node_numbers_observed(false);
 
     const b_automaton& a = *automaton;
     const int level = optimisation_mode;

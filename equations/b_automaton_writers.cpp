@@ -6,10 +6,38 @@
 #include <algorithm>
 #include <iostream>
 #include <set>
+#include <sstream>
 
 using std::endl;
 
 namespace {
+
+bool identifier_char(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The size of a node array: one more than the largest node number that text
+// writes as name + open + number (name not inside a longer identifier), and
+// 1 when it writes none. Each file then depends only on the chart and its own
+// options, not on the nodes that other targets' covers created.
+long node_array_size(const std::string& text, const String& name, char open)
+{
+    const std::string key = name + open;
+    long largest = -1;
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        if (at > 0 && identifier_char(text[at - 1]))
+            continue;
+        size_t k = at + key.size();
+        if (k >= text.size() || text[k] < '0' || text[k] > '9')
+            continue;
+        long number = 0;
+        for (; k < text.size() && text[k] >= '0' && text[k] <= '9'; k++)
+            number = 10 * number + (text[k] - '0');
+        largest = std::max(largest, number);
+    }
+    return largest + 1 > 0 ? largest + 1 : 1;
+}
 
 String join(const std::vector<String>& names, const String& separator, const String& prefix = "")
 {
@@ -265,12 +293,15 @@ void b_automaton::C_put(std::ostream& c_file, std::ostream& h_file, int level, c
     c_file << "{" << endl;
     if (l > 0)
         c_file << "  int " << join(w.locals, ", ", p) << ";" << endl << endl;
-    c_file << "  int " << array << "[" << manager_associe()->Bdd_total_size() << "];" << endl;
+    std::ostringstream definitions;
     if (wood->exp_number() > 0) {
-        c_file << "  /* internal definitions */" << endl;
-        wood->Put_c(c_file, array, as_list(outputs), p, "", level);
-        c_file << endl;
+        definitions << "  /* internal definitions */" << endl;
+        wood->Put_c(definitions, array, as_list(outputs), p, "", level);
+        definitions << endl;
     }
+    const std::string body = definitions.str();
+    c_file << "  int " << array << "[" << node_array_size(body, array, '[') << "];" << endl;
+    c_file << body;
     if (n > 0) {
         c_file << "  /* internal transitions */" << endl;
         for (int i = 0; i < n; i++)
@@ -336,7 +367,14 @@ void b_automaton::INO_put_grafcet(std::ostream& out, int, const String& module,
         out << ";" << endl;
         out << endl;
     }
-    out << "  int " << array << "[" << manager->Bdd_total_size() << "];" << endl;
+    std::ostringstream definitions;
+    if (wood->exp_number() > 0) {
+        definitions << "  /* internal definitions */" << endl;
+        wood->Put_ino_grafcet(definitions, array, as_list(outputs), p, "", flags);
+        definitions << endl;
+    }
+    const std::string body = definitions.str();
+    out << "  int " << array << "[" << node_array_size(body, array, '[') << "];" << endl;
     out << endl;
     out << "  /* user before() function call */" << endl;
     out << "  my_before();" << endl;
@@ -345,11 +383,7 @@ void b_automaton::INO_put_grafcet(std::ostream& out, int, const String& module,
     for (const String& x : w.inputs)
         out << "  " << p << x << "=" << x << "();" << endl;
     out << endl;
-    if (wood->exp_number() > 0) {
-        out << "  /* internal definitions */" << endl;
-        wood->Put_ino_grafcet(out, array, as_list(outputs), p, "", flags);
-        out << endl;
-    }
+    out << body;
     if (n > 0) {
         out << "  /* internal transitions */" << endl;
         for (int i = 0; i < n; i++)
@@ -387,8 +421,21 @@ void b_automaton::VHDL_put(std::ostream& out, int altera, const String& module, 
         out << "       " << join(w.outputs, ", ") << ": out " << type << ");" << endl;
     out << "end " << w.module << ";" << endl << endl;
     out << "architecture " << w.module << "_a of " << w.module << " is" << endl;
-    out << "TYPE array_" << signal << " IS ARRAY (" << manager->Bdd_total_size() << " downto 0) OF " << type << " ;"
-        << endl;
+    // The statements first: the array's bound is read from them.
+    std::ostringstream statements;
+    {
+        std::list<String> resets, transitions;
+        for (int i = 0; i < n; i++) {
+            resets.push_back("  " + w.states[i] + " <= " + (initial[i] == 1 ? "'1'" : "'0'"));
+            transitions.push_back("  " + w.states[i] + " <= " + w.nexts[i]);
+        }
+        const std::vector<String> internal = concatenation({&states, &nexts, &locals});
+        wood->Put_vhdl(statements, signal, as_list(inputs), as_list(outputs), resets, transitions,
+                       as_list(internal));
+    }
+    const std::string body = statements.str();
+    out << "TYPE array_" << signal << " IS ARRAY (" << node_array_size(body, signal, '(') << " downto 0) OF "
+        << type << " ;" << endl;
     const std::vector<String> internal_names = concatenation({&states, &nexts, &locals});
     std::set<long> internal_indices;
     for (const String& name : internal_names)
@@ -399,12 +446,7 @@ void b_automaton::VHDL_put(std::ostream& out, int altera, const String& module, 
     out << "signal " << signal << " : array_" << signal << ";" << endl << endl;
     out << "begin" << endl;
     out << "-- state and output computation" << endl;
-    std::list<String> resets, transitions;
-    for (int i = 0; i < n; i++) {
-        resets.push_back("  " + w.states[i] + " <= " + (initial[i] == 1 ? "'1'" : "'0'"));
-        transitions.push_back("  " + w.states[i] + " <= " + w.nexts[i]);
-    }
-    wood->Put_vhdl(out, signal, as_list(inputs), as_list(outputs), resets, transitions, as_list(internal_names));
+    out << body;
     out << "end " << w.module << "_a;" << endl << endl;
     out.flush();
 }

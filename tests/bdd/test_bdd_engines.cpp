@@ -117,3 +117,64 @@ TEST(BddEngineDifferential, LargeLevelOneCoversKeepTheirCubesAndAreRememberedExa
         EXPECT_EQ(fast[0], fast[1]) << "seed " << seed;
     }
 }
+
+// The printed covers of every level where nodes cannot be seen (the level-0
+// cubes taken from the diagram itself, the covers remembered as literal
+// lists) against the literal engine's: random sums of products, and functions
+// whose rest loses its top node part-way (the then part left equal to the
+// else part), printed twice, after a collection between.
+TEST(BddEngineDifferential, PrintedCoversOfEveryLevelMatchTheLiteralOnes)
+{
+    struct Case {
+        unsigned seed;
+        int vars;
+        int products;
+        int top_level; // the literal level-2 walk grows too fast beyond small functions
+    };
+    const Case cases[] = {{1, 5, 4, 2}, {2, 6, 6, 2}, {3, 7, 8, 2}, {4, 10, 12, 1}, {5, 30, 6, 1}};
+    auto texts = [](bdd_engine e, const Case& k) {
+        bddpp_manager m(policy_of(e, e == bdd_engine::literal));
+        bdd_test::add_vars(m, k.vars);
+        std::mt19937 rng(k.seed);
+        auto var = [&](long i) { return m.Bdd_var_by_index(i); };
+        std::vector<bdd> functions;
+        bdd f = m.Bdd_zero();
+        for (int p = 0; p < k.products; p++) {
+            bdd cube = m.Bdd_one();
+            for (int l = 0; l < 2 + static_cast<int>(rng() % 5); l++) {
+                bdd v = var(static_cast<long>(rng() % k.vars));
+                if (rng() % 2)
+                    v = m.Bdd_not(v);
+                cube = m.Bdd_and(cube, v);
+            }
+            f = m.Bdd_or(f, cube);
+            functions.push_back(f);
+        }
+        // a (b or c) or not a not b c: its rest after the cube a b is not b c.
+        const bdd b_or_c = m.Bdd_or(var(1), var(2));
+        const bdd left = m.Bdd_and(var(0), b_or_c);
+        const bdd right = m.Bdd_and(m.Bdd_and(m.Bdd_not(var(0)), m.Bdd_not(var(1))), var(2));
+        functions.push_back(m.Bdd_or(left, right));
+        // A chain: x0 or (not x1 and not x2 ... and xn), then with its negation.
+        bdd chain = var(k.vars - 1);
+        for (long i = k.vars - 2; i >= 1; i--)
+            chain = m.Bdd_and(m.Bdd_not(var(i)), chain);
+        functions.push_back(m.Bdd_or(var(0), chain));
+        functions.push_back(m.Bdd_not(functions.back()));
+        std::vector<std::string> out;
+        for (int round = 0; round < 2; round++) {
+            for (int level = 0; level <= k.top_level; level++)
+                for (const bdd& g : functions)
+                    out.push_back(m.Print_sop_to_String(" + ", ".", "!", "", g, level));
+            m.Bdd_gc();
+        }
+        return out;
+    };
+    for (const Case& k : cases) {
+        const std::vector<std::string> literal = texts(bdd_engine::literal, k);
+        const std::vector<std::string> fast = texts(bdd_engine::fast, k);
+        ASSERT_EQ(literal.size(), fast.size());
+        for (size_t i = 0; i < literal.size(); i++)
+            EXPECT_EQ(literal[i], fast[i]) << "seed " << k.seed << " text " << i;
+    }
+}

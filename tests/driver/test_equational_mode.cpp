@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 using namespace kelm_test;
@@ -542,4 +543,41 @@ TEST(EquationalMode, LoopsThatSplitIntoTooManyEquationsAreRefused)
                       "inputs: guard a transition of each loop (\":\" before its receptivity), or compile in the "
                       "default mode\n\n");
     EXPECT_FALSE(file_exists(dir.file("m.c")));
+}
+
+// The node array of the C, Arduino and VHDL files is sized by the nodes the
+// file itself uses: the same target gives the same bytes whatever other
+// targets the run writes (their covers create nodes), and the size is one
+// more than the largest node number written.
+TEST(EquationalMode, NodeArraySizeDependsOnlyOnTheFile)
+{
+    struct Case {
+        const char* chart;
+        const char* level;
+    };
+    const Case cases[] = {{"lift", "-O2"}, {"press", "-O1"}, {"door", "-O0"}};
+    for (const Case& k : cases) {
+        auto files = [&](const std::vector<std::string>& others) {
+            scratch_dir dir;
+            write_file(dir.file("chart.gt"), read_file(source_path(std::string("examples/") + k.chart + ".gt")));
+            std::vector<std::string> args = {"chart.gt", "-equational", k.level, "-c", "-ino", "-vhdl"};
+            args.insert(args.end(), others.begin(), others.end());
+            const run_result r = run_kelm(dir.path(), args);
+            EXPECT_EQ(r.status, 0) << k.chart << r.err;
+            return std::vector<std::string>{read_file(dir.file("chart.c")), read_file(dir.file("chart.ino")),
+                                            read_file(dir.file("chart.vhd"))};
+        };
+        const std::vector<std::string> alone = files({});
+        const std::vector<std::string> with_others = files({"-esterel", "-lustre", "-doc", "-sc", "-vm"});
+        EXPECT_EQ(alone, with_others) << k.chart;
+        const std::string c = alone[0];
+        const size_t declared = c.find("_def_node[");
+        ASSERT_NE(declared, std::string::npos) << k.chart;
+        const long size = std::stol(c.substr(declared + 10));
+        long largest = -1;
+        for (size_t at = c.find("_def_node[", declared + 1); at != std::string::npos;
+             at = c.find("_def_node[", at + 1))
+            largest = std::max(largest, std::stol(c.substr(at + 10)));
+        EXPECT_EQ(size, largest + 1) << k.chart;
+    }
 }

@@ -4,12 +4,15 @@
 // kelm_literal (literal engine) with every target, at every optimisation
 // level, in both modes, with and without -explain -intern; every file written
 // and both standard streams must be the same byte for byte (CPU time and the
-// memory addresses of the equation dumps masked: they change from run to run).
+// memory addresses of the equation dumps masked: they change from run to run;
+// the node array sizes of the equational C, Arduino and VHDL files masked,
+// once checked against the nodes each file uses).
 #include "compil/equational_reference.h"
 #include "kelm_test_util.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <regex>
@@ -19,6 +22,28 @@
 using namespace kelm_test;
 
 namespace {
+
+// The equational C, Arduino and VHDL files size their node array by the
+// nodes they use: one more than the largest node number written (1 when
+// none). Checks that, and masks the size for the comparison.
+std::string mask_node_array(const std::string& text, const std::string& file)
+{
+    static const std::regex c_declaration("int ([A-Za-z0-9_]+_def_node)\\[([0-9]+)\\];");
+    static const std::regex vhdl_declaration("TYPE array_([A-Za-z0-9_]+) IS ARRAY \\(([0-9]+) downto 0\\)");
+    std::smatch declared;
+    const bool c = std::regex_search(text, declared, c_declaration);
+    if (!c && !std::regex_search(text, declared, vhdl_declaration))
+        return text;
+    const std::regex use("(^|[^A-Za-z0-9_])" + declared[1].str() + (c ? "\\[([0-9]+)\\]" : "\\(([0-9]+)\\)"));
+    long largest = -1;
+    const std::string after = declared.suffix();
+    for (std::sregex_iterator u(after.begin(), after.end(), use), end; u != end; ++u)
+        largest = std::max(largest, std::stol((*u)[2].str()));
+    EXPECT_EQ(std::stol(declared[2].str()), std::max(largest + 1, 1L)) << file;
+    return declared.prefix().str() + declared[0].str().replace(declared.position(2) - declared.position(0),
+                                                               declared.length(2), "<size>") +
+           after;
+}
 
 // Runs one program on chart.gt in dir; returns the masked content of every
 // file of dir, and of the standard streams, as one text.
@@ -32,9 +57,14 @@ std::string run_and_collect(const std::string& exe, const scratch_dir& dir, cons
                                 " > stdout.txt 2> stderr.txt; echo $? > status.txt";
     if (std::system(command.c_str()) != 0)
         return "cannot run " + exe;
+    const bool equational = options.find("-equational") != std::string::npos;
     std::string all;
-    for (const std::string& f : list_files(dir.path()))
-        all += "==== " + f + "\n" + mask_cpu_time(read_file(dir.file(f)));
+    for (const std::string& f : list_files(dir.path())) {
+        std::string text = mask_cpu_time(read_file(dir.file(f)));
+        if (equational)
+            text = mask_node_array(text, f);
+        all += "==== " + f + "\n" + text;
+    }
     static const std::regex address("0x[0-9a-f]+");
     all = std::regex_replace(all, address, "0x?");
     return all;
