@@ -740,6 +740,124 @@ private:
     restriction_memo& known;
 };
 
+// The greedy widening of a cube against g: the literals are freed in turn,
+// each kept free when g restricted to the cube is still the constant want.
+// When they come in increasing index, one walk of g's diagram from the top
+// answers every test: before the test of the literal at index q, the nodes
+// reached above q (through the literals kept, both branches of the free
+// variables) are settled, and the test holds exactly when no node reached
+// at q or below can lead to a value other than want, the node at q through
+// either branch and the nodes below through the cube's own literals (those
+// of the cube's first form: none below q is tested yet). Whether a node can
+// lead there is found once per cube.
+class ordered_widening {
+public:
+    ordered_widening(const bddpp_manager& m, long vars) : m(m), levels(static_cast<size_t>(vars)), cube(vars) {}
+
+    // Frees the literals of values at the increasing indices of order while
+    // (link, node) restricted to the cube stays want; true when one stayed
+    // free.
+    bool widen(int link, const bdd_node* node, int want_value, int* values, const std::vector<long>& order)
+    {
+        want = want_value;
+        std::copy(values, values + cube.size(), cube.begin());
+        escapes.start();
+        seen.start();
+        for (std::vector<std::pair<int, const bdd_node*>>& l : levels)
+            l.clear();
+        lost = false;
+        escaping = 0;
+        next_level = 0;
+        reach(link, node);
+        bool wider = false;
+        for (long q : order) {
+            settle_above(q, values);
+            bool holds = !lost && escaping == 0;
+            for (size_t k = 0; holds && k < levels[q].size(); k++) {
+                const std::pair<int, const bdd_node*>& e = levels[q][k];
+                holds = !escapes_from(e.first, e.second->get_then_node()) &&
+                        !escapes_from(e.first * e.second->get_else_link(), e.second->get_else_node());
+            }
+            if (holds) {
+                values[q] = 2;
+                wider = true;
+            }
+        }
+        return wider;
+    }
+
+private:
+    // Adds a reached function; a constant other than want loses the cube.
+    void reach(int link, const bdd_node* node)
+    {
+        if (node->is_constant()) {
+            if ((link == 1) != (want == 1))
+                lost = true;
+            return;
+        }
+        const uint64_t key = reinterpret_cast<uintptr_t>(node) << 1 | (link == -1);
+        const std::pair<int*, bool> found = seen.find(key);
+        if (found.second)
+            return;
+        *found.first = 1;
+        levels[m.Bdd_node_index(node)].emplace_back(link, node);
+        if (escapes_from(link, node))
+            ++escaping;
+    }
+
+    // Follows the reached nodes of the levels above q: one branch where
+    // values keeps a literal, both where the variable is free.
+    void settle_above(long q, const int* values)
+    {
+        for (; next_level < q; next_level++) {
+            const long i = next_level;
+            for (size_t k = 0; k < levels[i].size(); k++) {
+                const std::pair<int, const bdd_node*> e = levels[i][k];
+                if (escapes_from(e.first, e.second))
+                    --escaping;
+                const int el = e.first * e.second->get_else_link();
+                if (values[i] != 0)
+                    reach(e.first, e.second->get_then_node());
+                if (values[i] != 1)
+                    reach(el, e.second->get_else_node());
+            }
+        }
+    }
+
+    // Whether (link, node) restricted to the cube's first literals has a
+    // point of value other than want.
+    bool escapes_from(int link, const bdd_node* node)
+    {
+        if (node->is_constant())
+            return (link == 1) != (want == 1);
+        const uint64_t key = reinterpret_cast<uintptr_t>(node) << 1 | (link == -1);
+        const std::pair<int*, bool> found = escapes.find(key);
+        if (found.second)
+            return *found.first != 0;
+        const long i = m.Bdd_node_index(node);
+        const int el = link * node->get_else_link();
+        bool r;
+        if (cube[i] == 1)
+            r = escapes_from(link, node->get_then_node());
+        else if (cube[i] == 0)
+            r = escapes_from(el, node->get_else_node());
+        else
+            r = escapes_from(link, node->get_then_node()) || escapes_from(el, node->get_else_node());
+        *escapes.find(key).first = r ? 1 : 0;
+        return r;
+    }
+
+    const bddpp_manager& m;
+    std::vector<std::vector<std::pair<int, const bdd_node*>>> levels;
+    std::vector<int> cube;
+    restriction_memo escapes;
+    restriction_memo seen;
+    int want = 1;
+    bool lost = false;
+    size_t escaping = 0;
+    long next_level = 0;
+};
+
 } // namespace
 
 void bddpp_manager::sop_1_fast(const bdd& f, bdd_list& out)
@@ -754,24 +872,17 @@ void bddpp_manager::compute_sop_1(const bdd& f, bdd_list& out)
     // Each literal is dropped, in increasing index, while the cube stays
     // inside f; the cube is built once, from its remaining literals.
     std::vector<int> values(nb_vars);
-    restriction_memo known;
+    std::vector<long> order;
+    ordered_widening widening(*this, nb_vars);
     for (bdd& m : cubes) {
         if (m.node() == one_node)
             continue;
         Bdd_to_literals(m, values.data());
-        bool wider = false;
-        for (long i = 0; i < nb_vars; i++) {
-            const int kept = values[i];
-            if (kept == 2)
-                continue;
-            values[i] = 2;
-            restriction_test inside(*this, values.data(), 1, known);
-            if (inside.holds(f.link_type(), f.node()))
-                wider = true;
-            else
-                values[i] = kept;
-        }
-        if (wider)
+        order.clear();
+        for (long i = 0; i < nb_vars; i++)
+            if (values[i] != 2)
+                order.push_back(i);
+        if (widening.widen(f.link_type(), f.node(), 1, values.data(), order))
             m = Literals_to_bdd(values.data());
     }
     // A cube goes when the other cubes cover f: those before as they stand
@@ -793,19 +904,27 @@ bdd bddpp_manager::simplify3_fast(const bdd& f, const bdd& c)
     prime_implicant_set(f, primes);
     bdd r = Bdd_zero();
     std::vector<int> values(nb_vars);
+    std::vector<long> order;
     restriction_memo known;
+    ordered_widening widening(*this, nb_vars);
     for (const bdd& p : primes) {
         Bdd_to_literals(p, values.data());
         // Literals are dropped in increasing variable id, while the cube
         // stays disjoint from c.
         const std::shared_ptr<const std::vector<long>> ids = support_of(p.node());
-        for (long id : *ids) {
-            const long i = id_to_index[id];
-            const int kept = values[i];
-            values[i] = 2;
-            restriction_test disjoint(*this, values.data(), 0, known);
-            if (!disjoint.holds(c.link_type(), c.node()))
-                values[i] = kept;
+        order.clear();
+        for (long id : *ids)
+            order.push_back(id_to_index[id]);
+        if (std::is_sorted(order.begin(), order.end())) {
+            widening.widen(c.link_type(), c.node(), 0, values.data(), order);
+        } else {
+            for (long i : order) {
+                const int kept = values[i];
+                values[i] = 2;
+                restriction_test disjoint(*this, values.data(), 0, known);
+                if (!disjoint.holds(c.link_type(), c.node()))
+                    values[i] = kept;
+            }
         }
         const bdd wider = Literals_to_bdd(values.data());
         r = Bdd_or(r, wider);

@@ -178,3 +178,71 @@ TEST(BddEngineDifferential, PrintedCoversOfEveryLevelMatchTheLiteralOnes)
             EXPECT_EQ(literal[i], fast[i]) << "seed " << k.seed << " text " << i;
     }
 }
+
+// The widening of primes against a constraint (Bdd_simplify3) and of the
+// level-1 cubes where nodes cannot be seen, against the literal engine's:
+// random sums of products over variables whose ids follow the order or not
+// (the primes are widened in increasing id), with constraints disjoint from
+// the function, overlapping it, or empty.
+TEST(BddEngineDifferential, WideningMatchesTheLiteralOne)
+{
+    enum class constraint { disjoint, overlapping, empty };
+    struct Case {
+        int vars;
+        bool ids_out_of_order;
+        constraint c;
+    };
+    const Case cases[] = {
+        {8, false, constraint::disjoint},   {9, false, constraint::disjoint},
+        {9, true, constraint::disjoint},    {9, false, constraint::overlapping},
+        {9, true, constraint::overlapping}, {8, false, constraint::empty},
+    };
+    auto results = [](bdd_engine e, const Case& k, unsigned seed) {
+        bddpp_manager m(policy_of(e, false));
+        std::mt19937 order_rng(seed);
+        m.New_var_last("v0");
+        for (int i = 1; i < k.vars; i++) {
+            const std::string name = "v" + std::to_string(i);
+            if (k.ids_out_of_order)
+                m.New_var_before(static_cast<long>(order_rng() % m.Nb_vars()), name);
+            else
+                m.New_var_last(name);
+        }
+        std::mt19937 rng(seed);
+        auto sum = [&](int products) {
+            bdd s = m.Bdd_zero();
+            for (int p = 0; p < products; p++) {
+                bdd cube = m.Bdd_one();
+                const int literals = 2 + static_cast<int>(rng() % 5);
+                for (int l = 0; l < literals; l++) {
+                    bdd v = m.Bdd_var_by_index(static_cast<long>(rng() % k.vars));
+                    if (rng() % 2)
+                        v = m.Bdd_not(v);
+                    cube = m.Bdd_and(cube, v);
+                }
+                s = m.Bdd_or(s, cube);
+            }
+            return s;
+        };
+        const bdd f = sum(12);
+        bdd c = m.Bdd_zero();
+        if (k.c != constraint::empty) {
+            c = sum(10);
+            if (k.c == constraint::disjoint)
+                c = m.Bdd_and(c, m.Bdd_not(f));
+        }
+        std::vector<std::string> texts;
+        const bdd wider = m.Bdd_simplify3(f, c);
+        texts.push_back(m.Print_sop_to_String("+", ".", "!", "", wider, 0));
+        bdd_list cover;
+        m.Bdd_sop(f, cover, 1);
+        texts.push_back(bdd_test::text_of(m, cover));
+        return texts;
+    };
+    for (const Case& k : cases) {
+        for (unsigned seed = 1; seed <= 10; seed++) {
+            SCOPED_TRACE("vars " + std::to_string(k.vars) + ", seed " + std::to_string(seed));
+            EXPECT_EQ(results(bdd_engine::literal, k, seed), results(bdd_engine::fast, k, seed));
+        }
+    }
+}
