@@ -542,6 +542,9 @@ private:
     void keep_unimplied(bdd_list& list, bdd_list& out);
     void prime_implicants_walk(const bdd& f, bdd_list& out);
     void walk_primes(const bdd& f, bdd_list& out);
+    // Appends the literals of a cube to the last list of out (values: nb_vars
+    // cells of scratch).
+    void append_literals(const bdd& cube, int* values, bdd_cube_lists& out);
     void remembered_cubes(std::unordered_map<uint64_t, bdd_cube_lists>& done, const bdd& f, bdd_list& out,
                           void (bddpp_manager::*compute)(const bdd&, bdd_list&));
     void compute_sop_1(const bdd& f, bdd_list& out);

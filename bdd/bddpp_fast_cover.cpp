@@ -518,6 +518,14 @@ private:
 
 } // namespace
 
+void bddpp_manager::append_literals(const bdd& cube, int* values, bdd_cube_lists& out)
+{
+    Bdd_to_literals(cube, values);
+    for (long i = 0; i < nb_vars; i++)
+        if (values[i] != 2)
+            out.literals.push_back(static_cast<uint32_t>(index_to_id[i]) << 1 | static_cast<uint32_t>(values[i]));
+}
+
 // The cube list of f that compute gives, remembered in done: every writer
 // covers the same next-state functions.
 void bddpp_manager::remembered_cubes(std::unordered_map<uint64_t, bdd_cube_lists>& done, const bdd& f,
@@ -541,13 +549,8 @@ void bddpp_manager::remembered_cubes(std::unordered_map<uint64_t, bdd_cube_lists
     (this->*compute)(f, out);
     bdd_cube_lists& cubes = done[key];
     for (size_t k = first; k < out.size(); k++) {
-        if (out[k].node() != one_node) {
-            Bdd_to_literals(out[k], values.data());
-            for (long i = 0; i < nb_vars; i++)
-                if (values[i] != 2)
-                    cubes.literals.push_back(static_cast<uint32_t>(index_to_id[i]) << 1 |
-                                             static_cast<uint32_t>(values[i]));
-        }
+        if (out[k].node() != one_node)
+            append_literals(out[k], values.data(), cubes);
         cubes.ends.push_back(cubes.literals.size());
     }
     cubes.literals.shrink_to_fit();

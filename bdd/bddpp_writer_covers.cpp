@@ -321,11 +321,7 @@ const bdd_cube_lists* bddpp_manager::writer_cover(const bdd& f, int level)
             // A constant product has no literal list: such covers are not kept.
             if (c.node() == one_node)
                 return nullptr;
-            Bdd_to_literals(c, values.data());
-            for (long i = 0; i < nb_vars; i++)
-                if (values[i] != 2)
-                    cubes.literals.push_back(static_cast<uint32_t>(index_to_id[i]) << 1 |
-                                             static_cast<uint32_t>(values[i]));
+            append_literals(c, values.data(), cubes);
             cubes.ends.push_back(cubes.literals.size());
         }
     }
