@@ -11,7 +11,7 @@ SAN_BUILD ?= build-asan
 JOBS ?= 2
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test sanitize demo bench fuzz install package clean
+.PHONY: all deps build test sanitize demo bench bench-large fuzz install package clean
 
 all: build
 
@@ -43,6 +43,15 @@ bench: deps
 	bash scripts/build-before.sh $(BENCH_BEFORE) $(BUILD)-before $(JOBS)
 	$(BUILD)-bench/bench/kelm_bdd_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	BEFORE_BUILD=$(BUILD)-before bash bench/run_bench.sh $(BUILD)-bench
+
+# make bench-large: the table of the large charts (bench/run_large.sh), fast
+# engine only, before and after in the same run; about an hour.
+bench-large: deps
+	@bash scripts/install-deps.sh bench
+	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DKELM_BENCH=ON
+	cmake --build $(BUILD)-bench -j $(JOBS)
+	bash scripts/build-before.sh $(BENCH_BEFORE) $(BUILD)-before $(JOBS)
+	BEFORE_BUILD=$(BUILD)-before bash bench/run_large.sh $(BUILD)-bench
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"

@@ -13,6 +13,8 @@
 #   LEVELS        "-O0 -O1 -O2" (default) or some of them
 #   TARGETS       the target options (default every target; "none" for none)
 #   LITERAL       0 to skip the literal engine's runs
+#   COUNT         0 to skip the run with -show that counts the situations
+#                 (it keeps the search by cases, slow on the largest charts)
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 shift
@@ -23,6 +25,7 @@ before=${BEFORE_BUILD:+$(cd "$BEFORE_BUILD" && pwd)}
 modes=${MODES:-reachable equational}
 levels=${LEVELS:--O0 -O1 -O2}
 literal=${LITERAL:-1}
+count=${COUNT:-1}
 specs=("$@")
 [ ${#specs[@]} -eq 0 ] && specs=("sequence 10" "sequence 20" "sequence 30" "sequence 40"
   "parallel 2 5" "parallel 3 5" "parallel 3 10" "selective 8" "selective 32"
@@ -85,7 +88,7 @@ for spec in "${specs[@]}"; do
   # -show prints the count of situations; it keeps the search by cases, so
   # the count comes from a run of its own, without targets, within the limit.
   situations=""
-  if [[ " $modes " == *" reachable "* ]]; then
+  if [[ " $modes " == *" reachable "* ]] && [ "$count" != 0 ]; then
     read -r _ _ < <(measure "$build/driver/kelm" "$fast_limit" "$name.gt" -show)
     situations=$(tr '\r' '\n' < "$work/out.txt" | grep -o 'FINDING SITUATIONS: [0-9]*' | tail -1 | awk '{print $3}')
   fi
