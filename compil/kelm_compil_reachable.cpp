@@ -5,6 +5,7 @@
 
 #include "kelm_compil_pfi_fast.h"
 #include "kelm_search.h"
+#include "kelm_search_groups.h"
 #include "kelm_search_partition.h"
 #include "kelm_sets.h"
 
@@ -143,6 +144,9 @@ public:
             actions[j] = translation_memo(chart.man(), per_output[o], fba.get_manager(), done);
         }
     }
+
+    // A condition on the chart's inputs, every one known to the automaton.
+    bdd condition(const bdd& c) { return translation_memo(chart.man(), c, fba.get_manager(), done); }
 
     void forget() { done.clear(); }
 
@@ -383,6 +387,35 @@ public:
         translation.translate(ensemble2S(Z), e.actions.data(), e.cond, actions, cond);
         fba.defer_evolution(Z, e.final, actions.data(), cond);
     }
+    // The situation Z folded from the reactions of its groups; false where
+    // its evolutions are to be given one by one.
+    template <class G> bool situation(const bit_set& Z, const std::vector<G*>& groups)
+    {
+        bddpp_manager* m = fba.get_manager();
+        FBA::folded_situation& f = folded;
+        f.weight = m->Bdd_one();
+        f.changes.clear();
+        f.emissions.clear();
+        for (G* g : groups) {
+            if (!g->folded) {
+                g->folded = true;
+                g->changed.for_each([&](int k) {
+                    bdd to_0 = m->Bdd_zero();
+                    bdd to_1 = m->Bdd_zero();
+                    for (size_t e = 0; e < g->finals.size(); ++e) {
+                        const bdd c = translation.condition(g->conds[e]);
+                        if (g->finals[e].test(k))
+                            to_1 = m->Bdd_or(to_1, c);
+                        else
+                            to_0 = m->Bdd_or(to_0, c);
+                    }
+                    g->changes.push_back({k, to_0, to_1});
+                });
+            }
+            f.changes.insert(f.changes.end(), g->changes.begin(), g->changes.end());
+        }
+        return fba.defer_folded_situation(Z, f);
+    }
     void end_of_situation()
     {
         if (fba.get_manager()->Map_size() > collect_at) {
@@ -403,6 +436,7 @@ private:
     evolution_translation translation;
     std::vector<bdd> actions;
     bdd cond;
+    FBA::folded_situation folded;
     long collect_at;
 };
 
@@ -428,6 +462,7 @@ struct by_cases {
         return recherche_stabilite(a, Z, none, none, evolutions, &culprits, explain_mode, log);
     }
     bool reordered() const { return false; }
+    static constexpr bool in_groups = false;
 };
 
 // by_partition, where nothing of the search is printed, searches by cases
@@ -469,6 +504,162 @@ private:
     int exclusive = -1;
 };
 
+// by_groups, where the active steps of a situation fall into groups whose
+// reactions cannot meet (kelm_search_groups.h), searches each group's steps
+// alone, once for every situation where the group has the same steps: the
+// evolutions of the situation are the products of one evolution of each
+// group (the final situations joined, the conditions conjoined, those that
+// are 0 left out), and each group's evolutions cover every input. The
+// exploration takes the products' final situations, the folding the
+// groups' own sums. A chart with impulse outputs or with inputs unknown to
+// the automaton, a situation of one group, or one where a group's reaction
+// is not stable, goes to by_partition whole. As with the partition, the
+// situations are explored in another order.
+class by_groups {
+public:
+    static constexpr bool in_groups = true;
+
+    struct reaction {
+        bool stable = false;
+        std::vector<bit_set> finals;
+        std::vector<bdd> conds;
+        // The variables the conditions read, and the steps some evolution
+        // changes.
+        bit_set read;
+        bit_set changed;
+        // In the automaton: per step changed, the inputs under which it is 0
+        // and 1 next; set by the folding at the first use.
+        bool folded = false;
+        std::vector<FBA::folded_situation::change> changes;
+    };
+
+    by_groups(tpe_tables_pfi& tables, const FBA& fba) : tables(tables), whole(tables), groups(tables)
+    {
+        usable = groups.applicable();
+        for (int s = 0; usable && s < tables.nb_etapes; ++s)
+            usable = tables.impulsions[s].empty();
+        bddpp_manager* m = tables.chart.man();
+        for (int t = 0; usable && t < tables.nb_transitions; ++t)
+            for (long v : m->set_of_index_depend_on(tables.chart.bdd_receptivite_transition(t)))
+                if (fba.get_manager()->Id_var_by_name(m->Name_var_by_bdd(m->Bdd_var_by_index(v))) < 0)
+                    usable = false;
+    }
+
+    int operator()(algebre_rapide& a, const bit_set& Z, const fronts& none, std::vector<evolution_rapide>& evolutions,
+                   std::set<int>& culprits, std::ostream& log)
+    {
+        return whole(a, Z, none, evolutions, culprits, log);
+    }
+    bool reordered() const { return used || whole.reordered(); }
+
+    // The reactions of Z's groups, or null where Z is searched whole.
+    const std::vector<reaction*>* product(algebre_rapide& a, const bit_set& Z, const fronts& none, std::ostream& log)
+    {
+        if (!usable)
+            return nullptr;
+        const std::vector<bit_set> parts = groups.groupes(Z);
+        if (parts.size() < 2)
+            return nullptr;
+        // Alternatives that can fire together (under -noipcheck) stay with
+        // the cases, which tell which one fires from the order they are met.
+        if (exclusive < 0)
+            exclusive = tables.chart.check_interpreted_parallelism().empty() ? 1 : 0;
+        if (!exclusive)
+            return nullptr;
+        current.clear();
+        for (const bit_set& part : parts) {
+            auto found = known.find(part);
+            if (found == known.end())
+                found = known.emplace(part, search(a, part, none, log)).first;
+            if (!found->second.stable)
+                return nullptr;
+            current.push_back(&found->second);
+        }
+        used = true;
+        return &current;
+    }
+
+    // f(final situation) for every product of the groups' evolutions whose
+    // condition is not 0.
+    template <class F> void for_each_product(const std::vector<reaction*>& parts, F f)
+    {
+        bool disjoint = true;
+        bit_set read(tables.nb_variables);
+        for (const reaction* g : parts) {
+            disjoint = disjoint && !read.rencontre(g->read);
+            read |= g->read;
+        }
+        bit_set final_steps(tables.nb_etapes);
+        bddpp_manager* m = tables.chart.man();
+        product_of(parts, 0, final_steps, disjoint ? bdd() : m->Bdd_one(), f);
+    }
+
+private:
+    reaction search(algebre_rapide& a, const bit_set& part, const fronts& none, std::ostream& log)
+    {
+        reaction r;
+        std::vector<evolution_rapide> evolutions;
+        std::set<int> culprits;
+        if (whole(a, part, none, evolutions, culprits, log) != PFI_STABLE)
+            return r;
+        bddpp_manager* m = tables.chart.man();
+        bdd weight = m->Bdd_zero();
+        r.read = bit_set(tables.nb_variables);
+        r.changed = bit_set(tables.nb_etapes);
+        // One entry per final situation: the search splits on inputs that
+        // other groups' transitions read, its cases are merged back here.
+        for (const evolution_rapide& e : evolutions) {
+            weight = m->Bdd_or(weight, e.cond);
+            r.changed |= e.final ^ part;
+            const auto same = std::find(r.finals.begin(), r.finals.end(), e.final) - r.finals.begin();
+            if (same == static_cast<long>(r.finals.size())) {
+                r.finals.push_back(e.final);
+                r.conds.push_back(e.cond);
+            } else {
+                r.conds[same] = m->Bdd_or(r.conds[same], e.cond);
+            }
+        }
+        for (const bdd& c : r.conds)
+            for (long v : m->set_of_index_depend_on(c))
+                r.read.set(static_cast<int>(v));
+        r.stable = m->Bdd_is_one_tautologic(weight);
+        return r;
+    }
+
+    // cond: the conjunction of the conditions chosen so far, or an empty
+    // handle where the groups read disjoint variables.
+    template <class F>
+    void product_of(const std::vector<reaction*>& parts, size_t g, bit_set& final_steps, const bdd& cond, F& f)
+    {
+        if (g == parts.size()) {
+            f(static_cast<const bit_set&>(final_steps));
+            return;
+        }
+        bddpp_manager* m = tables.chart.man();
+        const reaction& r = *parts[g];
+        for (size_t e = 0; e < r.finals.size(); ++e) {
+            bdd c = cond;
+            if (c.node()) {
+                c = m->Bdd_and(cond, r.conds[e]);
+                if (m->Bdd_is_zero_tautologic(c))
+                    continue;
+            }
+            bit_set next = final_steps;
+            next |= r.finals[e];
+            product_of(parts, g + 1, next, c, f);
+        }
+    }
+
+    tpe_tables_pfi& tables;
+    by_partition whole;
+    groupes_independants groups;
+    bool usable = false;
+    bool used = false;
+    int exclusive = -1;
+    std::unordered_map<bit_set, reaction, bit_set_hash> known;
+    std::vector<reaction*> current;
+};
+
 // A failure met once the order of the exploration has changed.
 struct explore_again {};
 
@@ -494,6 +685,22 @@ void explore(A& a, std::ostream& log, const std::set<int>& initial_set, Folding&
         worklist.pop_front();
         if (explain_mode)
             log << "SITUATION DE DEPART: " << ensemble2S(Z) << endl << endl;
+
+        if constexpr (Search::in_groups) {
+            if (const auto* parts = search.product(a, Z, none, log)) {
+                search.for_each_product(*parts, [&](const etapes& F) {
+                    if (known.insert(F).second) {
+                        worklist.push_back(F);
+                        found.push_back(F);
+                        ++states;
+                    }
+                });
+                if (folding.situation(Z, *parts)) {
+                    folding.end_of_situation();
+                    continue;
+                }
+            }
+        }
 
         std::set<int> culprits;
         const int r = search(a, Z, none, evolutions, culprits, log);
@@ -562,7 +769,7 @@ std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream
                     !explain_mode && !show_mode && chart.man()->Bdd_is_one_tautologic(chart.bdd_assertion_generale());
                 if (partition) {
                     try {
-                        by_partition search(tables);
+                        by_groups search(tables, *fba);
                         deferred_folding folding(chart, *fba, output_to_action);
                         explore(a, log, initial, folding, search);
                         return fba;

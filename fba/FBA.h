@@ -100,6 +100,23 @@ public:
     // out of one situation are expected one after the other.
     void defer_evolution(const bit_set& initial, const bit_set& final_steps, const bdd* actions, const bdd& cond);
     void fold_evolutions();
+    // A situation recorded at once by what its evolutions fold to: weight,
+    // the disjunction of their conditions; per state variable that some
+    // evolution changes, the disjunctions of the conditions of those that
+    // leave it at 0 and at 1; per action emitted by some evolution, the
+    // disjunction of its conditions of emission with theirs. False, with
+    // nothing recorded, for a situation recorded before: its evolutions are
+    // then to be given one by one.
+    struct folded_situation {
+        bdd weight;
+        struct change {
+            int variable;
+            bdd to_0, to_1;
+        };
+        std::vector<change> changes;
+        std::vector<std::pair<int, bdd>> emissions;
+    };
+    bool defer_folded_situation(const bit_set& initial, const folded_situation& folded);
     // Forgets what defer_evolution has recorded, for an exploration made again.
     void drop_deferred_evolutions();
 

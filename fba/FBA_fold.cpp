@@ -176,6 +176,26 @@ void FBA::close_deferred_situation()
     d.actions.clear();
 }
 
+bool FBA::defer_folded_situation(const bit_set& initial, const folded_situation& folded)
+{
+    next_states.clear();
+    if (!deferred)
+        deferred = std::make_unique<deferred_evolutions>(get_state_variables_number(), get_actions_number());
+    close_deferred_situation();
+    deferred_evolutions& d = *deferred;
+    if (d.seen.count(initial))
+        return false;
+    const int z = static_cast<int>(d.situations.size());
+    d.situations.push_back(initial);
+    d.seen.insert(initial);
+    d.weights.push_back(folded.weight);
+    for (const folded_situation::change& c : folded.changes)
+        d.exceptions[c.variable].push_back({z, c.to_0, c.to_1});
+    for (const std::pair<int, bdd>& e : folded.emissions)
+        d.emissions[e.first].emplace_back(z, e.second);
+    return true;
+}
+
 void FBA::fold_evolutions()
 {
     if (!deferred)

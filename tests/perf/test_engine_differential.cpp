@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,94 @@ TEST_P(EngineDifferentialRandom, ReachableMode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EngineDifferentialRandom, testing::Values(1u, 11u, 21u, 31u));
+
+// A random chart of two to four parallel branches forked from the initial
+// step, each two to four steps with transitions between its own steps on
+// receptivities over shared inputs (transient chains, loops that can cycle),
+// joined back to the initial step; now and then a transition from one branch
+// into another, or an impulse output. Alternatives out of one step are made
+// exclusive with the inputs e and f, the fork and the join with g. The shape whose reactions split into
+// independent groups.
+std::string random_parallel_chart(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % n); };
+    const std::vector<std::string> receptivities = {"a", "b", "not a", "not b", "c", "a and not c",
+                                                    "b or d", "not d", "d", "a and b", "1"};
+    auto receptivity = [&]() {
+        // "1" rarely: it makes loops cycle.
+        const int k = pick(static_cast<int>(receptivities.size()) * 6);
+        return k < static_cast<int>(receptivities.size()) - 1 ? receptivities[k] : receptivities[pick(9)];
+    };
+    const int branches = 2 + pick(3);
+    std::vector<std::vector<int>> steps_of(branches);
+    int ns = 1;
+    for (auto& b : steps_of)
+        for (int k = 2 + pick(3); k > 0; --k)
+            b.push_back(ns++);
+    struct arc {
+        std::string pre, post, r;
+        int from;
+    };
+    std::vector<arc> arcs;
+    std::vector<int> alternatives(ns);
+    auto add = [&](int from, const std::string& pre, const std::string& post) {
+        arcs.push_back({pre, post, receptivity(), from});
+        if (from >= 0)
+            ++alternatives[from];
+    };
+    std::string firsts, lasts;
+    for (const auto& b : steps_of) {
+        firsts += (firsts.empty() ? "" : ",") + std::to_string(b.front());
+        lasts += (lasts.empty() ? "" : ",") + std::to_string(b.back());
+        for (size_t k = 0; k + 1 < b.size(); ++k) {
+            add(b[k], std::to_string(b[k]), std::to_string(b[k + 1]));
+            if (pick(5) == 0)
+                add(b[k], std::to_string(b[k]), std::to_string(b[pick(static_cast<int>(b.size()))]));
+        }
+    }
+    add(0, "0", firsts);
+    add(-1, lasts, "0");
+    if (steps_of[0].size() > 1 && pick(4) == 0)
+        add(steps_of[0][0], std::to_string(steps_of[0][0]),
+            std::to_string(steps_of[1][pick(static_cast<int>(steps_of[1].size()))]));
+    const std::vector<std::vector<std::string>> exclusive = {
+        {}, {""}, {"e", "not e"}, {"e", "not e and f", "not e and not f"}};
+    std::vector<int> used(ns);
+    const bool impulse = pick(6) == 0;
+    std::ostringstream g;
+    g << "Name: m\nInput:\n\"a\": bool\n\"b\": bool\n\"c\": bool\n\"d\": bool\n\"e\": bool\n\"f\": bool\n\"g\": bool\n"
+         "EndInput:\nOutput:\n\"o\": bool\n\"p\": event\nEndOutput:\nStep:\n";
+    for (int s = 0; s < ns; ++s) {
+        g << (s == 0 ? "IS" : "NS") << ": " << s + 1 << " " << 100 * s << " 0\n";
+        if (pick(3) == 0)
+            g << "Action:\n" << (impulse && pick(2) ? 1 : 0) << " \"N\" : \"" << (pick(2) ? "1" : "a")
+              << "\"\nEndAction:\n";
+    }
+    g << "EndStep:\nTransition:\n";
+    for (size_t t = 0; t < arcs.size(); ++t) {
+        const arc& a = arcs[t];
+        // The fork on g and the join on not g: a reaction does not go round
+        // the whole chart.
+        const std::string guard = a.from < 0 ? "not g" : a.from == 0 ? "g" : exclusive[alternatives[a.from]][used[a.from]++];
+        const std::string r = guard.empty() ? (a.r == "1" ? "=1" : a.r) : "(" + a.r + ") and " + guard;
+        g << (t ? ",\n" : "") << t + 10 << " " << 100 * t << " 50 FR: (" << a.pre << ") TO: (" << a.post
+          << ") : \"" << r << "\"";
+    }
+    g << "\nEndTransition:\nLink:\nEndLinkTable:\nAssertion:\n\nEndAssertion:\n";
+    return g.str();
+}
+
+class EngineDifferentialParallel : public testing::TestWithParam<unsigned> {};
+
+TEST_P(EngineDifferentialParallel, ReachableMode)
+{
+    for (unsigned seed = GetParam(); seed < GetParam() + 25; ++seed)
+        expect_same_runs("seed " + std::to_string(seed), random_parallel_chart(seed),
+                         {"-sc -c -lustre -intern", "-tev -esterel -vhdl -blif"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, EngineDifferentialParallel, testing::Values(1u, 26u, 51u, 76u));
 
 // The manual run of bench/random_differential.sh: random charts with every
 // option of a whole comparison, seeds KELM_DIFFERENTIAL_FIRST to
