@@ -479,13 +479,26 @@ public:
         meeting.reset(new meet_index(bits, at, m.Nb_vars()));
     }
 
+    // The cubes at the positions at of a store, none of them 0.
+    cube_cover(bddpp_manager& m, cube_store&& cubes, std::vector<size_t> positions)
+        : bits(std::move(cubes)), at(std::move(positions)), zero(at.size(), false),
+          meeting(new meet_index(bits, at, m.Nb_vars()))
+    {
+    }
+
     bool covered(bddpp_manager& m, size_t i, const std::vector<bool>& gone) const
+    {
+        return covered_by(m, i, [&](size_t j) { return !gone[j]; });
+    }
+
+    // Whether cube i lies inside the cubes j other than i for which counts(j).
+    template <class F> bool covered_by(bddpp_manager& m, size_t i, F counts) const
     {
         if (zero[i])
             return true;
         std::vector<size_t> met;
         meeting->for_each_meeting(i, [&](size_t j) {
-            if (j != i && !gone[j] && !zero[j])
+            if (j != i && counts(j) && !zero[j])
                 met.push_back(j);
         });
         cube_store parts(m.Nb_vars());
@@ -506,6 +519,20 @@ public:
         for (size_t c : part)
             others = m.Bdd_or(others, cube_to_bdd(m, parts, c));
         return m.Bdd_is_one_tautologic(others);
+    }
+
+    // f(j) for every cube j that meets cube i (i itself included).
+    template <class F> void for_each_meeting(size_t i, F f) const { meeting->for_each_meeting(i, f); }
+
+    // The literals of cube i, as variable id * 2 + value in increasing index.
+    void append_literals(const int* index_to_id, long vars, size_t i, bdd_cube_lists& out) const
+    {
+        for (long v = 0; v < vars; v++) {
+            const int l = bits.literal(at[i], v);
+            if (l != 2)
+                out.literals.push_back(static_cast<uint32_t>(index_to_id[v]) << 1 | static_cast<uint32_t>(l));
+        }
+        out.ends.push_back(out.literals.size());
     }
 
 private:
@@ -558,6 +585,35 @@ void bddpp_manager::remembered_cubes(std::unordered_map<uint64_t, bdd_cube_lists
     covers_done->stored(cubes);
 }
 
+// The primes of f as cubes of a store, in the order of the walk or, past its
+// budget, of the recursion.
+static void prime_cubes(bddpp_manager& m, const bdd& f, cube_store& cubes, std::vector<size_t>& list)
+{
+    tdd_graph g;
+    const int root = g.build(m, f);
+    bit_walk w{g, cubes, cubes.add(), walk_budget, 2 * cubes.word_count(), {}, 0, {std::vector<uint32_t>()}};
+    if (!w.walk(root, 0)) {
+        prime_sets p(g, cubes);
+        list = p.primes(root);
+        return;
+    }
+    // A later entry that implies a kept earlier one goes (an entry that went
+    // could only remove entries that a kept one removes too).
+    for (size_t j = 0; j < w.entries; j++) {
+        const size_t c = cubes.add();
+        std::copy(w.dense.begin() + static_cast<long>(w.words * j), w.dense.begin() + static_cast<long>(w.words * (j + 1)),
+                  cubes.begin_of(c));
+        bool implied = false;
+        for (size_t i : list)
+            if (cubes.implies(c, i)) {
+                implied = true;
+                break;
+            }
+        if (!implied)
+            list.push_back(c);
+    }
+}
+
 void bddpp_manager::prime_implicants_walk(const bdd& f, bdd_list& out)
 {
     remembered_cubes(covers_done->primes, f, out, &bddpp_manager::walk_primes);
@@ -565,32 +621,11 @@ void bddpp_manager::prime_implicants_walk(const bdd& f, bdd_list& out)
 
 void bddpp_manager::walk_primes(const bdd& f, bdd_list& out)
 {
-    tdd_graph g;
-    const int root = g.build(*this, f);
     cube_store cubes(nb_vars);
-    bit_walk w{g, cubes, cubes.add(), walk_budget, 2 * cubes.word_count(), {}, 0, {std::vector<uint32_t>()}};
-    if (w.walk(root, 0)) {
-        // A later entry that implies a kept earlier one goes (an entry that
-        // went could only remove entries that a kept one removes too).
-        std::vector<size_t> list;
-        for (size_t j = 0; j < w.entries; j++) {
-            const size_t c = cubes.add();
-            std::copy(w.dense.begin() + static_cast<long>(w.words * j),
-                      w.dense.begin() + static_cast<long>(w.words * (j + 1)), cubes.begin_of(c));
-            bool implied = false;
-            for (size_t i : list)
-                if (cubes.implies(c, i)) {
-                    implied = true;
-                    break;
-                }
-            if (!implied)
-                list.push_back(c);
-        }
-        for (size_t c : list)
-            out.push_back(cube_to_bdd(*this, cubes, c));
-    } else {
-        primes_by_recursion(*this, g, root, out);
-    }
+    std::vector<size_t> list;
+    prime_cubes(*this, f, cubes, list);
+    for (size_t c : list)
+        out.push_back(cube_to_bdd(*this, cubes, c));
 }
 
 // Beyond the walk's budget: the primes in the recursion's order, those with
@@ -865,40 +900,122 @@ private:
 
 void bddpp_manager::sop_1_fast(const bdd& f, bdd_list& out)
 {
-    remembered_cubes(covers_done->sop_1, f, out, &bddpp_manager::compute_sop_1);
+    append_cubes(sop_1_lists(f), out);
 }
 
-void bddpp_manager::compute_sop_1(const bdd& f, bdd_list& out)
+const bdd_cube_lists& bddpp_manager::sop_1_lists(const bdd& f)
 {
-    bdd_list cubes;
-    Bdd_sop_0(f, cubes);
+    const uint64_t key = function_key(f);
+    auto found = covers_done->sop_1.find(key);
+    if (found != covers_done->sop_1.end())
+        return found->second;
+    bdd_cube_lists first;
+    sop_0_cubes(f, first);
     // Each literal is dropped, in increasing index, while the cube stays
-    // inside f; the cube is built once, from its remaining literals.
-    std::vector<int> values(nb_vars);
+    // inside f.
+    std::vector<int> values(nb_vars, 2);
     std::vector<long> order;
     ordered_widening widening(*this, nb_vars);
-    for (bdd& m : cubes) {
-        if (m.node() == one_node)
-            continue;
-        Bdd_to_literals(m, values.data());
+    cube_store bits(nb_vars);
+    std::vector<size_t> at;
+    size_t from = 0;
+    for (size_t end : first.ends) {
         order.clear();
-        for (long i = 0; i < nb_vars; i++)
+        for (; from < end; from++) {
+            const long i = id_to_index[first.literals[from] >> 1];
+            values[i] = static_cast<int>(first.literals[from] & 1);
+            order.push_back(i);
+        }
+        widening.widen(f.link_type(), f.node(), 1, values.data(), order);
+        const size_t c = bits.add();
+        for (long i : order) {
             if (values[i] != 2)
-                order.push_back(i);
-        if (widening.widen(f.link_type(), f.node(), 1, values.data(), order))
-            m = Literals_to_bdd(values.data());
+                bits.set(c, i, values[i] == 1);
+            values[i] = 2;
+        }
+        at.push_back(c);
     }
     // A cube goes when the other cubes cover f: those before as they stand
     // (without those gone), those after as they are. The cubes together
     // cover f and each lies inside it, so the others cover f exactly when
     // they cover the cube.
-    const cube_cover cover(*this, cubes);
-    std::vector<bool> gone(cubes.size(), false);
-    for (size_t i = 0; i < cubes.size(); i++)
+    const cube_cover cover(*this, std::move(bits), at);
+    std::vector<bool> gone(at.size(), false);
+    for (size_t i = 0; i < at.size(); i++)
         gone[i] = cover.covered(*this, i, gone);
-    for (size_t i = 0; i < cubes.size(); i++)
+    bdd_cube_lists& cubes = covers_done->sop_1[key];
+    for (size_t i = 0; i < at.size(); i++)
         if (!gone[i])
-            out.push_back(cubes[i]);
+            cover.append_literals(index_to_id.data(), nb_vars, i, cubes);
+    cubes.literals.shrink_to_fit();
+    cubes.ends.shrink_to_fit();
+    covers_done->stored(cubes);
+    return cubes;
+}
+
+void bddpp_manager::sop_2_lists(const bdd& f, bdd_cube_lists& out)
+{
+    cube_store store(nb_vars);
+    std::vector<size_t> at;
+    prime_cubes(*this, f, store, at);
+    const size_t n = at.size();
+    const cube_cover primes(*this, std::move(store), std::move(at));
+    // The primes chosen, in the order of the cover, and those that meet one
+    // of them: a prime is disjoint from the cover exactly when it meets no
+    // chosen prime.
+    std::vector<size_t> chosen;
+    std::vector<bool> in(n, false), met(n, false);
+    auto choose = [&](size_t i) {
+        chosen.push_back(i);
+        in[i] = true;
+        primes.for_each_meeting(i, [&](size_t j) { met[j] = true; });
+    };
+    auto inside = [&](size_t i) { return in[i] || primes.covered_by(*this, i, [&](size_t j) { return in[j]; }); };
+    // First the essential primes: the other primes, all inside f and together
+    // covering it, cover f exactly when they cover the prime.
+    const std::vector<bool> none(n, false);
+    std::vector<size_t> others;
+    for (size_t i = 0; i < n; i++) {
+        if (primes.covered(*this, i, none))
+            others.push_back(i);
+        else
+            choose(i);
+    }
+    // Then, while some other prime is disjoint from the cover (so that the
+    // cover is not f yet), the first one. A prime met once stays met, so the
+    // search goes on from where it stopped.
+    size_t next = 0;
+    for (;;) {
+        while (next < others.size() && met[others[next]])
+            ++next;
+        if (next == others.size())
+            break;
+        choose(others[next]);
+    }
+    // The cover is f when it covers every prime; a prime inside it stays
+    // inside, so the test goes on from the first prime not known inside.
+    size_t unsure = 0;
+    auto complete = [&]() {
+        while (unsure < n && inside(unsure))
+            ++unsure;
+        return unsure == n;
+    };
+    // Stalled short of f: the other primes in order that still add a point.
+    if (!complete()) {
+        for (size_t p : others) {
+            if (complete())
+                break;
+            if (!inside(p))
+                choose(p);
+        }
+    }
+    const bdd_cube_lists& shorter = sop_1_lists(f);
+    if (shorter.ends.size() < chosen.size()) {
+        out = shorter;
+        return;
+    }
+    for (size_t i : chosen)
+        primes.append_literals(index_to_id.data(), nb_vars, i, out);
 }
 
 bdd bddpp_manager::simplify3_fast(const bdd& f, const bdd& c)
