@@ -402,6 +402,69 @@ struct bit_walk {
     }
 };
 
+// Cubes of a store in a tree by their literals, variable after variable
+// (positive, negative, free), a cube ending at its last literal: whether
+// some cube of the tree is implied by a given one is found by following only
+// the given cube's literals and the free branches.
+class implied_index {
+public:
+    implied_index(const cube_store& cubes, long vars) : cubes(cubes), vars(vars), nodes(1) {}
+
+    void add(size_t c)
+    {
+        long last = -1;
+        for (long v = 0; v < vars; v++)
+            if (cubes.literal(c, v) != 2)
+                last = v;
+        size_t n = 0;
+        for (long v = 0; v <= last; v++) {
+            const int side = side_of(cubes.literal(c, v));
+            if (nodes[n].child[side] == 0) {
+                nodes[n].child[side] = static_cast<uint32_t>(nodes.size());
+                nodes.emplace_back();
+            }
+            n = nodes[n].child[side];
+        }
+        nodes[n].end = true;
+    }
+
+    // Whether the cube c implies a cube of the tree.
+    bool implies_one(size_t c) const { return reaches_end(0, 0, c); }
+
+private:
+    struct node {
+        uint32_t child[3] = {0, 0, 0}; // positive, negative, free; 0 for none
+        bool end = false;
+    };
+    static int side_of(int literal) { return literal == 1 ? 0 : literal == 0 ? 1 : 2; }
+
+    bool reaches_end(size_t n, long v, size_t c) const
+    {
+        for (;;) {
+            const node& x = nodes[n];
+            if (x.end)
+                return true;
+            if (v == vars)
+                return false;
+            const int l = cubes.literal(c, v);
+            if (l != 2 && x.child[side_of(l)] != 0) {
+                if (x.child[2] != 0 && reaches_end(x.child[2], v + 1, c))
+                    return true;
+                n = x.child[side_of(l)];
+            } else if (x.child[2] != 0) {
+                n = x.child[2];
+            } else {
+                return false;
+            }
+            ++v;
+        }
+    }
+
+    const cube_store& cubes;
+    long vars;
+    std::vector<node> nodes;
+};
+
 // Primes of every vertex by the recursion P(f) = P(h) + x.(P(f1) - P(h)) +
 // not x.(P(f0) - P(h)), h = f1 and f0: a prime of a cofactor that implies h
 // is a prime of h, and only those lose their literal.
@@ -599,18 +662,15 @@ static void prime_cubes(bddpp_manager& m, const bdd& f, cube_store& cubes, std::
     }
     // A later entry that implies a kept earlier one goes (an entry that went
     // could only remove entries that a kept one removes too).
+    implied_index kept(cubes, m.Nb_vars());
     for (size_t j = 0; j < w.entries; j++) {
         const size_t c = cubes.add();
         std::copy(w.dense.begin() + static_cast<long>(w.words * j), w.dense.begin() + static_cast<long>(w.words * (j + 1)),
                   cubes.begin_of(c));
-        bool implied = false;
-        for (size_t i : list)
-            if (cubes.implies(c, i)) {
-                implied = true;
-                break;
-            }
-        if (!implied)
+        if (!kept.implies_one(c)) {
+            kept.add(c);
             list.push_back(c);
+        }
     }
 }
 
@@ -981,6 +1041,7 @@ void bddpp_manager::sop_2_lists(const bdd& f, bdd_cube_lists& out)
         else
             choose(i);
     }
+    const size_t essentials = chosen.size();
     // Then, while some other prime is disjoint from the cover (so that the
     // cover is not f yet), the first one. A prime met once stays met, so the
     // search goes on from where it stopped.
@@ -1009,10 +1070,16 @@ void bddpp_manager::sop_2_lists(const bdd& f, bdd_cube_lists& out)
                 choose(p);
         }
     }
-    const bdd_cube_lists& shorter = sop_1_lists(f);
-    if (shorter.ends.size() < chosen.size()) {
-        out = shorter;
-        return;
+    // Each essential prime has a point that no other prime covers; a cube of
+    // a cover by implicants that holds it lies inside that prime alone. The
+    // level-1 cover, of implicants, is thus never shorter than the essential
+    // primes: it is computed only when other primes were added.
+    if (chosen.size() > essentials) {
+        const bdd_cube_lists& shorter = sop_1_lists(f);
+        if (shorter.ends.size() < chosen.size()) {
+            out = shorter;
+            return;
+        }
     }
     for (size_t i : chosen)
         primes.append_literals(index_to_id.data(), nb_vars, i, out);
