@@ -177,8 +177,10 @@ public:
             all[i] = i;
         root = build(all, 0);
     }
-    // f(j) for every cube j that meets cube i (i itself included).
-    template <class F> void for_each_meeting(size_t i, F f) const { visit(root, i, f); }
+    // f(j) for every cube j that meets cube i (i itself included), those
+    // free on the split variables first, until f returns true; true when it
+    // did.
+    template <class F> bool for_each_meeting(size_t i, F f) const { return visit(root, i, f); }
 
 private:
     struct node {
@@ -209,21 +211,17 @@ private:
         nodes[n].bucket = ids;
         return n;
     }
-    template <class F> void visit(int n, size_t i, F& f) const
+    template <class F> bool visit(int n, size_t i, F& f) const
     {
         const node& x = nodes[n];
         if (x.var < 0) {
             for (size_t j : x.bucket)
-                if (cubes.meet(at[i], at[j]))
-                    f(j);
-            return;
+                if (cubes.meet(at[i], at[j]) && f(j))
+                    return true;
+            return false;
         }
         const int l = cubes.literal(at[i], x.var);
-        if (l != 0)
-            visit(x.child[0], i, f);
-        if (l != 1)
-            visit(x.child[1], i, f);
-        visit(x.child[2], i, f);
+        return visit(x.child[2], i, f) || (l != 0 && visit(x.child[0], i, f)) || (l != 1 && visit(x.child[1], i, f));
     }
 
     const cube_store& cubes;
@@ -403,14 +401,14 @@ struct bit_walk {
 };
 
 // Cubes of a store in a tree by their literals, variable after variable
-// (positive, negative, free), a cube ending at its last literal: whether
-// some cube of the tree is implied by a given one is found by following only
-// the given cube's literals and the free branches.
+// (positive, negative, free), each cube, under a number of the caller's,
+// ending at its last literal: the cubes implied by a given one are found by
+// following only the given cube's literals and the free branches.
 class implied_index {
 public:
     implied_index(const cube_store& cubes, long vars) : cubes(cubes), vars(vars), nodes(1) {}
 
-    void add(size_t c)
+    void add(size_t c, uint32_t number)
     {
         long last = -1;
         for (long v = 0; v < vars; v++)
@@ -425,30 +423,33 @@ public:
             }
             n = nodes[n].child[side];
         }
-        nodes[n].end = true;
+        next.push_back(nodes[n].first);
+        numbers.push_back(number);
+        nodes[n].first = static_cast<uint32_t>(numbers.size());
     }
 
-    // Whether the cube c implies a cube of the tree.
-    bool implies_one(size_t c) const { return reaches_end(0, 0, c); }
+    // Whether the cube c implies a cube of the tree whose number is taken.
+    template <class F> bool implies_one(size_t c, F take) const { return reaches(0, 0, c, take); }
 
 private:
     struct node {
         uint32_t child[3] = {0, 0, 0}; // positive, negative, free; 0 for none
-        bool end = false;
+        uint32_t first = 0;            // 1 + the first cube ending here, 0 for none
     };
     static int side_of(int literal) { return literal == 1 ? 0 : literal == 0 ? 1 : 2; }
 
-    bool reaches_end(size_t n, long v, size_t c) const
+    template <class F> bool reaches(size_t n, long v, size_t c, F& take) const
     {
         for (;;) {
             const node& x = nodes[n];
-            if (x.end)
-                return true;
+            for (uint32_t k = x.first; k != 0; k = next[k - 1])
+                if (take(numbers[k - 1]))
+                    return true;
             if (v == vars)
                 return false;
             const int l = cubes.literal(c, v);
             if (l != 2 && x.child[side_of(l)] != 0) {
-                if (x.child[2] != 0 && reaches_end(x.child[2], v + 1, c))
+                if (x.child[2] != 0 && reaches(x.child[2], v + 1, c, take))
                     return true;
                 n = x.child[side_of(l)];
             } else if (x.child[2] != 0) {
@@ -463,6 +464,9 @@ private:
     const cube_store& cubes;
     long vars;
     std::vector<node> nodes;
+    // By cube added: 1 + the next cube ending at the same node, and its number.
+    std::vector<uint32_t> next;
+    std::vector<uint32_t> numbers;
 };
 
 // Primes of every vertex by the recursion P(f) = P(h) + x.(P(f1) - P(h)) +
@@ -539,14 +543,14 @@ public:
                 if (values[v] != 2)
                     bits.set(at[i], v, values[v] == 1);
         }
-        meeting.reset(new meet_index(bits, at, m.Nb_vars()));
+        index(m.Nb_vars());
     }
 
     // The cubes at the positions at of a store, none of them 0.
     cube_cover(bddpp_manager& m, cube_store&& cubes, std::vector<size_t> positions)
-        : bits(std::move(cubes)), at(std::move(positions)), zero(at.size(), false),
-          meeting(new meet_index(bits, at, m.Nb_vars()))
+        : bits(std::move(cubes)), at(std::move(positions)), zero(at.size(), false)
     {
+        index(m.Nb_vars());
     }
 
     bool covered(bddpp_manager& m, size_t i, const std::vector<bool>& gone) const
@@ -559,10 +563,14 @@ public:
     {
         if (zero[i])
             return true;
+        // Most often one cube holds it all.
+        if (containing->implies_one(at[i], [&](uint32_t j) { return j != i && counts(j) && !zero[j]; }))
+            return true;
         std::vector<size_t> met;
         meeting->for_each_meeting(i, [&](size_t j) {
             if (j != i && counts(j) && !zero[j])
                 met.push_back(j);
+            return false;
         });
         cube_store parts(m.Nb_vars());
         // The parts make 1 only if their sizes, 2^-literals each, add up to
@@ -571,8 +579,7 @@ public:
         std::vector<size_t> part;
         for (size_t j : met) {
             const size_t c = parts.add();
-            if (bits.free_part(at[i], at[j], parts, c))
-                return true;
+            bits.free_part(at[i], at[j], parts, c);
             size += std::ldexp(1.0, -static_cast<int>(parts.literal_count(c)));
             part.push_back(c);
         }
@@ -585,7 +592,13 @@ public:
     }
 
     // f(j) for every cube j that meets cube i (i itself included).
-    template <class F> void for_each_meeting(size_t i, F f) const { meeting->for_each_meeting(i, f); }
+    template <class F> void for_each_meeting(size_t i, F f) const
+    {
+        meeting->for_each_meeting(i, [&](size_t j) {
+            f(j);
+            return false;
+        });
+    }
 
     // The literals of cube i, as variable id * 2 + value in increasing index.
     void append_literals(const int* index_to_id, long vars, size_t i, bdd_cube_lists& out) const
@@ -599,11 +612,20 @@ public:
     }
 
 private:
+    void index(long vars)
+    {
+        meeting.reset(new meet_index(bits, at, vars));
+        containing.reset(new implied_index(bits, vars));
+        for (size_t i = 0; i < at.size(); i++)
+            containing->add(at[i], static_cast<uint32_t>(i));
+    }
+
     cube_store bits;
     std::vector<size_t> at;
     // Constant 0 cubes: covered by anything, covering nothing.
     std::vector<bool> zero;
     std::unique_ptr<meet_index> meeting;
+    std::unique_ptr<implied_index> containing;
 };
 
 } // namespace
@@ -667,8 +689,8 @@ static void prime_cubes(bddpp_manager& m, const bdd& f, cube_store& cubes, std::
         const size_t c = cubes.add();
         std::copy(w.dense.begin() + static_cast<long>(w.words * j), w.dense.begin() + static_cast<long>(w.words * (j + 1)),
                   cubes.begin_of(c));
-        if (!kept.implies_one(c)) {
-            kept.add(c);
+        if (!kept.implies_one(c, [](uint32_t) { return true; })) {
+            kept.add(c, 0);
             list.push_back(c);
         }
     }
