@@ -547,7 +547,6 @@ private:
     void append_literals(const bdd& cube, int* values, bdd_cube_lists& out);
     void remembered_cubes(std::unordered_map<uint64_t, bdd_cube_lists>& done, const bdd& f, bdd_list& out,
                           void (bddpp_manager::*compute)(const bdd&, bdd_list&));
-    void prime_implicant_set(const bdd& f, bdd_list& out);
     void sop_1_fast(const bdd& f, bdd_list& out);
     // The level-1 and level-2 covers of a function that is not constant, on
     // cubes held as bit sets; the level-1 lists are remembered by function.

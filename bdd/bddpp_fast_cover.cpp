@@ -720,13 +720,6 @@ static void primes_by_recursion(bddpp_manager& m, const tdd_graph& g, int root, 
         out.push_back(cube_to_bdd(m, cubes, c));
 }
 
-void bddpp_manager::prime_implicant_set(const bdd& f, bdd_list& out)
-{
-    tdd_graph g;
-    const int root = g.build(*this, f);
-    primes_by_recursion(*this, g, root, out);
-}
-
 // ---------------------------------------------------------------- covers without intermediate functions
 
 namespace {
@@ -1109,36 +1102,72 @@ void bddpp_manager::sop_2_lists(const bdd& f, bdd_cube_lists& out)
 
 bdd bddpp_manager::simplify3_fast(const bdd& f, const bdd& c)
 {
-    bdd_list primes;
-    prime_implicant_set(f, primes);
-    bdd r = Bdd_zero();
-    std::vector<int> values(nb_vars);
+    cube_store store(nb_vars);
+    tdd_graph g;
+    const int root = g.build(*this, f);
+    prime_sets sets(g, store);
+    const std::vector<size_t>& primes = sets.primes(root);
+    std::vector<int> values(nb_vars, 2);
     std::vector<long> order;
     restriction_memo known;
     ordered_widening widening(*this, nb_vars);
-    for (const bdd& p : primes) {
-        Bdd_to_literals(p, values.data());
+    // The enlarged primes, each once: the result is their OR, in any order.
+    cube_store wide(nb_vars);
+    std::vector<size_t> kept;
+    struct cube_hash {
+        const cube_store* s;
+        size_t operator()(size_t c) const { return s->hash(c); }
+    };
+    struct cube_equal {
+        const cube_store* s;
+        bool operator()(size_t a, size_t b) const { return s->equal(a, b); }
+    };
+    std::unordered_set<size_t, cube_hash, cube_equal> seen(primes.size() * 2 + 1, cube_hash{&wide}, cube_equal{&wide});
+    for (size_t p : primes) {
         // Literals are dropped in increasing variable id, while the cube
         // stays disjoint from c.
-        const std::shared_ptr<const std::vector<long>> ids = support_of(p.node());
         order.clear();
-        for (long id : *ids)
-            order.push_back(id_to_index[id]);
+        for (long id = 0; id < nb_vars; id++) {
+            const long i = id_to_index[id];
+            values[i] = store.literal(p, i);
+            if (values[i] != 2)
+                order.push_back(i);
+        }
         if (std::is_sorted(order.begin(), order.end())) {
             widening.widen(c.link_type(), c.node(), 0, values.data(), order);
         } else {
             for (long i : order) {
-                const int kept = values[i];
+                const int held = values[i];
                 values[i] = 2;
                 restriction_test disjoint(*this, values.data(), 0, known);
                 if (!disjoint.holds(c.link_type(), c.node()))
-                    values[i] = kept;
+                    values[i] = held;
             }
         }
-        const bdd wider = Literals_to_bdd(values.data());
-        r = Bdd_or(r, wider);
+        const size_t w = wide.add();
+        for (long i : order)
+            if (values[i] != 2)
+                wide.set(w, i, values[i] == 1);
+        if (seen.insert(w).second)
+            kept.push_back(w);
     }
-    return r;
+    // The OR by halves: each level joins neighbours, so that no operand
+    // grows with the number of cubes before the last levels.
+    std::vector<bdd> sums;
+    sums.reserve(kept.size());
+    for (size_t w : kept)
+        sums.push_back(cube_to_bdd(*this, wide, w));
+    if (sums.empty())
+        return Bdd_zero();
+    while (sums.size() > 1) {
+        size_t n = 0;
+        for (size_t k = 0; k + 1 < sums.size(); k += 2)
+            sums[n++] = Bdd_or(sums[k], sums[k + 1]);
+        if (sums.size() % 2)
+            sums[n++] = sums.back();
+        sums.resize(n);
+    }
+    return sums.front();
 }
 
 void bddpp_manager::essential_fast(const bdd_list& primes, bdd_list& essential, bdd_list& others)
