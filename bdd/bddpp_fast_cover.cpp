@@ -364,6 +364,9 @@ struct bit_walk {
             levels.resize(depth + 2);
         for (int side = 0; side < 2; side++) {
             const bool positive = side == 0;
+            const int child = positive ? x.then_v : x.else_v;
+            if (is_zero(child))
+                continue;
             std::vector<uint32_t>& below = levels[depth + 1];
             below.clear();
             for (uint32_t k : levels[depth])
@@ -371,7 +374,7 @@ struct bit_walk {
                     below.push_back(k);
             const size_t before = entries;
             cubes.set(path, x.index, positive);
-            const bool done = walk(positive ? x.then_v : x.else_v, depth + 1);
+            const bool done = walk(child, depth + 1);
             cubes.clear(path, x.index);
             if (!done)
                 return false;
@@ -380,8 +383,12 @@ struct bit_walk {
         }
         // The don't-care branch keeps the path: it sees this level's
         // candidates, and what it appends is added by the caller.
-        return walk_same_level(x.dc_v, depth);
+        return is_zero(x.dc_v) || walk_same_level(x.dc_v, depth);
     }
+
+    // A branch to the constant 0 adds nothing: its candidates are not
+    // gathered.
+    bool is_zero(int v) const { return g.vertices[v].index < 0 && g.vertices[v].value == 0; }
 
     // The walk of v on the path of depth, whose candidates levels[depth]
     // already lists; entries appended below are added to it.
@@ -528,9 +535,11 @@ namespace {
 // A list of cubes as bit sets with the index of their literals: whether the
 // cubes other than one (and than those said gone) cover it, that is whether
 // the parts of those that meet it, on the variables it leaves free, make 1.
+// Where the cubes are primes, none holds another, and none is looked for.
 class cube_cover {
 public:
-    cube_cover(bddpp_manager& m, const bdd_list& cubes) : bits(m.Nb_vars()), at(cubes.size()), zero(cubes.size())
+    cube_cover(bddpp_manager& m, const bdd_list& cubes, bool primes)
+        : bits(m.Nb_vars()), at(cubes.size()), zero(cubes.size())
     {
         std::vector<int> values(static_cast<size_t>(m.Nb_vars()));
         for (size_t i = 0; i < cubes.size(); i++) {
@@ -543,14 +552,14 @@ public:
                 if (values[v] != 2)
                     bits.set(at[i], v, values[v] == 1);
         }
-        index(m.Nb_vars());
+        index(m.Nb_vars(), primes);
     }
 
     // The cubes at the positions at of a store, none of them 0.
-    cube_cover(bddpp_manager& m, cube_store&& cubes, std::vector<size_t> positions)
+    cube_cover(bddpp_manager& m, cube_store&& cubes, std::vector<size_t> positions, bool primes)
         : bits(std::move(cubes)), at(std::move(positions)), zero(at.size(), false)
     {
-        index(m.Nb_vars());
+        index(m.Nb_vars(), primes);
     }
 
     bool covered(bddpp_manager& m, size_t i, const std::vector<bool>& gone) const
@@ -564,7 +573,7 @@ public:
         if (zero[i])
             return true;
         // Most often one cube holds it all.
-        if (containing->implies_one(at[i], [&](uint32_t j) { return j != i && counts(j) && !zero[j]; }))
+        if (containing && containing->implies_one(at[i], [&](uint32_t j) { return j != i && counts(j) && !zero[j]; }))
             return true;
         std::vector<size_t> met;
         meeting->for_each_meeting(i, [&](size_t j) {
@@ -612,9 +621,11 @@ public:
     }
 
 private:
-    void index(long vars)
+    void index(long vars, bool primes)
     {
         meeting.reset(new meet_index(bits, at, vars));
+        if (primes)
+            return;
         containing.reset(new implied_index(bits, vars));
         for (size_t i = 0; i < at.size(); i++)
             containing->add(at[i], static_cast<uint32_t>(i));
@@ -1014,7 +1025,7 @@ const bdd_cube_lists& bddpp_manager::sop_1_lists(const bdd& f)
     // (without those gone), those after as they are. The cubes together
     // cover f and each lies inside it, so the others cover f exactly when
     // they cover the cube.
-    const cube_cover cover(*this, std::move(bits), at);
+    const cube_cover cover(*this, std::move(bits), at, false);
     std::vector<bool> gone(at.size(), false);
     for (size_t i = 0; i < at.size(); i++)
         gone[i] = cover.covered(*this, i, gone);
@@ -1034,7 +1045,7 @@ void bddpp_manager::sop_2_lists(const bdd& f, bdd_cube_lists& out)
     std::vector<size_t> at;
     prime_cubes(*this, f, store, at);
     const size_t n = at.size();
-    const cube_cover primes(*this, std::move(store), std::move(at));
+    const cube_cover primes(*this, std::move(store), std::move(at), true);
     // The primes chosen, in the order of the cover, and those that meet one
     // of them: a prime is disjoint from the cover exactly when it meets no
     // chosen prime.
@@ -1175,7 +1186,7 @@ void bddpp_manager::essential_fast(const bdd_list& primes, bdd_list& essential, 
     // A prime is essential unless the other primes cover the function; they
     // all lie inside it and together cover it, so the others cover it
     // exactly when they cover the prime.
-    const cube_cover cover(*this, primes);
+    const cube_cover cover(*this, primes, true);
     const std::vector<bool> none(primes.size(), false);
     for (size_t i = 0; i < primes.size(); i++)
         (cover.covered(*this, i, none) ? others : essential).push_back(primes[i]);
