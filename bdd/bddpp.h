@@ -547,9 +547,11 @@ private:
     void append_literals(const bdd& cube, int* values, bdd_cube_lists& out);
     void remembered_cubes(std::unordered_map<uint64_t, bdd_cube_lists>& done, const bdd& f, bdd_list& out,
                           void (bddpp_manager::*compute)(const bdd&, bdd_list&));
-    void compute_sop_1(const bdd& f, bdd_list& out);
-    void prime_implicant_set(const bdd& f, bdd_list& out);
     void sop_1_fast(const bdd& f, bdd_list& out);
+    // The level-1 and level-2 covers of a function that is not constant, on
+    // cubes held as bit sets; the level-1 lists are remembered by function.
+    const bdd_cube_lists& sop_1_lists(const bdd& f);
+    void sop_2_lists(const bdd& f, bdd_cube_lists& out);
     void essential_fast(const bdd_list& primes, bdd_list& essential, bdd_list& others);
     bdd simplify3_fast(const bdd& f, const bdd& c);
 
@@ -562,6 +564,8 @@ private:
     void sop_0_cubes(const bdd& f, bdd_cube_lists& out);
     // The product of the literals [from, to) of a cube list.
     bdd cube_of_literals(const uint32_t* from, const uint32_t* to);
+    // Appends the products of every cube of a list to out.
+    void append_cubes(const bdd_cube_lists& cubes, bdd_list& out);
     std::shared_ptr<bdd_writer_covers> writer_covers;
 
     int nb_vars;

@@ -183,11 +183,7 @@ void bddpp_manager::Bdd_sop_0(const bdd& f, bdd_list& out)
     // Where no node number is observed, the same cubes come from f's diagram
     // without building the rests.
     if (const bdd_cube_lists* cubes = Bdd_is_zero_tautologic(f) ? nullptr : writer_cover(f, 0)) {
-        size_t from = 0;
-        for (size_t end : cubes->ends) {
-            out.push_back(cube_of_literals(cubes->literals.data() + from, cubes->literals.data() + end));
-            from = end;
-        }
+        append_cubes(*cubes, out);
         return;
     }
     bdd rest = f;
@@ -241,6 +237,12 @@ void bddpp_manager::Bdd_sop_1(const bdd& f, bdd_list& out)
 void bddpp_manager::Bdd_sop_2(const bdd& f, bdd_list& out)
 {
     out.clear();
+    // Where no node number is observed, the cover is found on cubes as bit
+    // sets and remembered.
+    if (const bdd_cube_lists* cubes = writer_cover(f, 2)) {
+        append_cubes(*cubes, out);
+        return;
+    }
     bdd_list essential, others;
     Bdd_essential_implicants(f, essential, others);
     bdd cover = Bdd_zero();

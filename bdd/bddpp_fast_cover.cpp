@@ -177,8 +177,10 @@ public:
             all[i] = i;
         root = build(all, 0);
     }
-    // f(j) for every cube j that meets cube i (i itself included).
-    template <class F> void for_each_meeting(size_t i, F f) const { visit(root, i, f); }
+    // f(j) for every cube j that meets cube i (i itself included), those
+    // free on the split variables first, until f returns true; true when it
+    // did.
+    template <class F> bool for_each_meeting(size_t i, F f) const { return visit(root, i, f); }
 
 private:
     struct node {
@@ -209,21 +211,17 @@ private:
         nodes[n].bucket = ids;
         return n;
     }
-    template <class F> void visit(int n, size_t i, F& f) const
+    template <class F> bool visit(int n, size_t i, F& f) const
     {
         const node& x = nodes[n];
         if (x.var < 0) {
             for (size_t j : x.bucket)
-                if (cubes.meet(at[i], at[j]))
-                    f(j);
-            return;
+                if (cubes.meet(at[i], at[j]) && f(j))
+                    return true;
+            return false;
         }
         const int l = cubes.literal(at[i], x.var);
-        if (l != 0)
-            visit(x.child[0], i, f);
-        if (l != 1)
-            visit(x.child[1], i, f);
-        visit(x.child[2], i, f);
+        return visit(x.child[2], i, f) || (l != 0 && visit(x.child[0], i, f)) || (l != 1 && visit(x.child[1], i, f));
     }
 
     const cube_store& cubes;
@@ -366,6 +364,9 @@ struct bit_walk {
             levels.resize(depth + 2);
         for (int side = 0; side < 2; side++) {
             const bool positive = side == 0;
+            const int child = positive ? x.then_v : x.else_v;
+            if (is_zero(child))
+                continue;
             std::vector<uint32_t>& below = levels[depth + 1];
             below.clear();
             for (uint32_t k : levels[depth])
@@ -373,7 +374,7 @@ struct bit_walk {
                     below.push_back(k);
             const size_t before = entries;
             cubes.set(path, x.index, positive);
-            const bool done = walk(positive ? x.then_v : x.else_v, depth + 1);
+            const bool done = walk(child, depth + 1);
             cubes.clear(path, x.index);
             if (!done)
                 return false;
@@ -382,8 +383,12 @@ struct bit_walk {
         }
         // The don't-care branch keeps the path: it sees this level's
         // candidates, and what it appends is added by the caller.
-        return walk_same_level(x.dc_v, depth);
+        return is_zero(x.dc_v) || walk_same_level(x.dc_v, depth);
     }
+
+    // A branch to the constant 0 adds nothing: its candidates are not
+    // gathered.
+    bool is_zero(int v) const { return g.vertices[v].index < 0 && g.vertices[v].value == 0; }
 
     // The walk of v on the path of depth, whose candidates levels[depth]
     // already lists; entries appended below are added to it.
@@ -400,6 +405,75 @@ struct bit_walk {
             levels[depth].push_back(static_cast<uint32_t>(k));
         return true;
     }
+};
+
+// Cubes of a store in a tree by their literals, variable after variable
+// (positive, negative, free), each cube, under a number of the caller's,
+// ending at its last literal: the cubes implied by a given one are found by
+// following only the given cube's literals and the free branches.
+class implied_index {
+public:
+    implied_index(const cube_store& cubes, long vars) : cubes(cubes), vars(vars), nodes(1) {}
+
+    void add(size_t c, uint32_t number)
+    {
+        long last = -1;
+        for (long v = 0; v < vars; v++)
+            if (cubes.literal(c, v) != 2)
+                last = v;
+        size_t n = 0;
+        for (long v = 0; v <= last; v++) {
+            const int side = side_of(cubes.literal(c, v));
+            if (nodes[n].child[side] == 0) {
+                nodes[n].child[side] = static_cast<uint32_t>(nodes.size());
+                nodes.emplace_back();
+            }
+            n = nodes[n].child[side];
+        }
+        next.push_back(nodes[n].first);
+        numbers.push_back(number);
+        nodes[n].first = static_cast<uint32_t>(numbers.size());
+    }
+
+    // Whether the cube c implies a cube of the tree whose number is taken.
+    template <class F> bool implies_one(size_t c, F take) const { return reaches(0, 0, c, take); }
+
+private:
+    struct node {
+        uint32_t child[3] = {0, 0, 0}; // positive, negative, free; 0 for none
+        uint32_t first = 0;            // 1 + the first cube ending here, 0 for none
+    };
+    static int side_of(int literal) { return literal == 1 ? 0 : literal == 0 ? 1 : 2; }
+
+    template <class F> bool reaches(size_t n, long v, size_t c, F& take) const
+    {
+        for (;;) {
+            const node& x = nodes[n];
+            for (uint32_t k = x.first; k != 0; k = next[k - 1])
+                if (take(numbers[k - 1]))
+                    return true;
+            if (v == vars)
+                return false;
+            const int l = cubes.literal(c, v);
+            if (l != 2 && x.child[side_of(l)] != 0) {
+                if (x.child[2] != 0 && reaches(x.child[2], v + 1, c, take))
+                    return true;
+                n = x.child[side_of(l)];
+            } else if (x.child[2] != 0) {
+                n = x.child[2];
+            } else {
+                return false;
+            }
+            ++v;
+        }
+    }
+
+    const cube_store& cubes;
+    long vars;
+    std::vector<node> nodes;
+    // By cube added: 1 + the next cube ending at the same node, and its number.
+    std::vector<uint32_t> next;
+    std::vector<uint32_t> numbers;
 };
 
 // Primes of every vertex by the recursion P(f) = P(h) + x.(P(f1) - P(h)) +
@@ -461,9 +535,11 @@ namespace {
 // A list of cubes as bit sets with the index of their literals: whether the
 // cubes other than one (and than those said gone) cover it, that is whether
 // the parts of those that meet it, on the variables it leaves free, make 1.
+// Where the cubes are primes, none holds another, and none is looked for.
 class cube_cover {
 public:
-    cube_cover(bddpp_manager& m, const bdd_list& cubes) : bits(m.Nb_vars()), at(cubes.size()), zero(cubes.size())
+    cube_cover(bddpp_manager& m, const bdd_list& cubes, bool primes)
+        : bits(m.Nb_vars()), at(cubes.size()), zero(cubes.size())
     {
         std::vector<int> values(static_cast<size_t>(m.Nb_vars()));
         for (size_t i = 0; i < cubes.size(); i++) {
@@ -476,17 +552,34 @@ public:
                 if (values[v] != 2)
                     bits.set(at[i], v, values[v] == 1);
         }
-        meeting.reset(new meet_index(bits, at, m.Nb_vars()));
+        index(m.Nb_vars(), primes);
+    }
+
+    // The cubes at the positions at of a store, none of them 0.
+    cube_cover(bddpp_manager& m, cube_store&& cubes, std::vector<size_t> positions, bool primes)
+        : bits(std::move(cubes)), at(std::move(positions)), zero(at.size(), false)
+    {
+        index(m.Nb_vars(), primes);
     }
 
     bool covered(bddpp_manager& m, size_t i, const std::vector<bool>& gone) const
     {
+        return covered_by(m, i, [&](size_t j) { return !gone[j]; });
+    }
+
+    // Whether cube i lies inside the cubes j other than i for which counts(j).
+    template <class F> bool covered_by(bddpp_manager& m, size_t i, F counts) const
+    {
         if (zero[i])
+            return true;
+        // Most often one cube holds it all.
+        if (containing && containing->implies_one(at[i], [&](uint32_t j) { return j != i && counts(j) && !zero[j]; }))
             return true;
         std::vector<size_t> met;
         meeting->for_each_meeting(i, [&](size_t j) {
-            if (j != i && !gone[j] && !zero[j])
+            if (j != i && counts(j) && !zero[j])
                 met.push_back(j);
+            return false;
         });
         cube_store parts(m.Nb_vars());
         // The parts make 1 only if their sizes, 2^-literals each, add up to
@@ -495,8 +588,7 @@ public:
         std::vector<size_t> part;
         for (size_t j : met) {
             const size_t c = parts.add();
-            if (bits.free_part(at[i], at[j], parts, c))
-                return true;
+            bits.free_part(at[i], at[j], parts, c);
             size += std::ldexp(1.0, -static_cast<int>(parts.literal_count(c)));
             part.push_back(c);
         }
@@ -508,12 +600,43 @@ public:
         return m.Bdd_is_one_tautologic(others);
     }
 
+    // f(j) for every cube j that meets cube i (i itself included).
+    template <class F> void for_each_meeting(size_t i, F f) const
+    {
+        meeting->for_each_meeting(i, [&](size_t j) {
+            f(j);
+            return false;
+        });
+    }
+
+    // The literals of cube i, as variable id * 2 + value in increasing index.
+    void append_literals(const int* index_to_id, long vars, size_t i, bdd_cube_lists& out) const
+    {
+        for (long v = 0; v < vars; v++) {
+            const int l = bits.literal(at[i], v);
+            if (l != 2)
+                out.literals.push_back(static_cast<uint32_t>(index_to_id[v]) << 1 | static_cast<uint32_t>(l));
+        }
+        out.ends.push_back(out.literals.size());
+    }
+
 private:
+    void index(long vars, bool primes)
+    {
+        meeting.reset(new meet_index(bits, at, vars));
+        if (primes)
+            return;
+        containing.reset(new implied_index(bits, vars));
+        for (size_t i = 0; i < at.size(); i++)
+            containing->add(at[i], static_cast<uint32_t>(i));
+    }
+
     cube_store bits;
     std::vector<size_t> at;
     // Constant 0 cubes: covered by anything, covering nothing.
     std::vector<bool> zero;
     std::unique_ptr<meet_index> meeting;
+    std::unique_ptr<implied_index> containing;
 };
 
 } // namespace
@@ -558,6 +681,32 @@ void bddpp_manager::remembered_cubes(std::unordered_map<uint64_t, bdd_cube_lists
     covers_done->stored(cubes);
 }
 
+// The primes of f as cubes of a store, in the order of the walk or, past its
+// budget, of the recursion.
+static void prime_cubes(bddpp_manager& m, const bdd& f, cube_store& cubes, std::vector<size_t>& list)
+{
+    tdd_graph g;
+    const int root = g.build(m, f);
+    bit_walk w{g, cubes, cubes.add(), walk_budget, 2 * cubes.word_count(), {}, 0, {std::vector<uint32_t>()}};
+    if (!w.walk(root, 0)) {
+        prime_sets p(g, cubes);
+        list = p.primes(root);
+        return;
+    }
+    // A later entry that implies a kept earlier one goes (an entry that went
+    // could only remove entries that a kept one removes too).
+    implied_index kept(cubes, m.Nb_vars());
+    for (size_t j = 0; j < w.entries; j++) {
+        const size_t c = cubes.add();
+        std::copy(w.dense.begin() + static_cast<long>(w.words * j), w.dense.begin() + static_cast<long>(w.words * (j + 1)),
+                  cubes.begin_of(c));
+        if (!kept.implies_one(c, [](uint32_t) { return true; })) {
+            kept.add(c, 0);
+            list.push_back(c);
+        }
+    }
+}
+
 void bddpp_manager::prime_implicants_walk(const bdd& f, bdd_list& out)
 {
     remembered_cubes(covers_done->primes, f, out, &bddpp_manager::walk_primes);
@@ -565,32 +714,11 @@ void bddpp_manager::prime_implicants_walk(const bdd& f, bdd_list& out)
 
 void bddpp_manager::walk_primes(const bdd& f, bdd_list& out)
 {
-    tdd_graph g;
-    const int root = g.build(*this, f);
     cube_store cubes(nb_vars);
-    bit_walk w{g, cubes, cubes.add(), walk_budget, 2 * cubes.word_count(), {}, 0, {std::vector<uint32_t>()}};
-    if (w.walk(root, 0)) {
-        // A later entry that implies a kept earlier one goes (an entry that
-        // went could only remove entries that a kept one removes too).
-        std::vector<size_t> list;
-        for (size_t j = 0; j < w.entries; j++) {
-            const size_t c = cubes.add();
-            std::copy(w.dense.begin() + static_cast<long>(w.words * j),
-                      w.dense.begin() + static_cast<long>(w.words * (j + 1)), cubes.begin_of(c));
-            bool implied = false;
-            for (size_t i : list)
-                if (cubes.implies(c, i)) {
-                    implied = true;
-                    break;
-                }
-            if (!implied)
-                list.push_back(c);
-        }
-        for (size_t c : list)
-            out.push_back(cube_to_bdd(*this, cubes, c));
-    } else {
-        primes_by_recursion(*this, g, root, out);
-    }
+    std::vector<size_t> list;
+    prime_cubes(*this, f, cubes, list);
+    for (size_t c : list)
+        out.push_back(cube_to_bdd(*this, cubes, c));
 }
 
 // Beyond the walk's budget: the primes in the recursion's order, those with
@@ -601,13 +729,6 @@ static void primes_by_recursion(bddpp_manager& m, const tdd_graph& g, int root, 
     prime_sets p(g, cubes);
     for (size_t c : p.primes(root))
         out.push_back(cube_to_bdd(m, cubes, c));
-}
-
-void bddpp_manager::prime_implicant_set(const bdd& f, bdd_list& out)
-{
-    tdd_graph g;
-    const int root = g.build(*this, f);
-    primes_by_recursion(*this, g, root, out);
 }
 
 // ---------------------------------------------------------------- covers without intermediate functions
@@ -865,74 +986,199 @@ private:
 
 void bddpp_manager::sop_1_fast(const bdd& f, bdd_list& out)
 {
-    remembered_cubes(covers_done->sop_1, f, out, &bddpp_manager::compute_sop_1);
+    append_cubes(sop_1_lists(f), out);
 }
 
-void bddpp_manager::compute_sop_1(const bdd& f, bdd_list& out)
+const bdd_cube_lists& bddpp_manager::sop_1_lists(const bdd& f)
 {
-    bdd_list cubes;
-    Bdd_sop_0(f, cubes);
+    const uint64_t key = function_key(f);
+    auto found = covers_done->sop_1.find(key);
+    if (found != covers_done->sop_1.end())
+        return found->second;
+    bdd_cube_lists first;
+    sop_0_cubes(f, first);
     // Each literal is dropped, in increasing index, while the cube stays
-    // inside f; the cube is built once, from its remaining literals.
-    std::vector<int> values(nb_vars);
+    // inside f.
+    std::vector<int> values(nb_vars, 2);
     std::vector<long> order;
     ordered_widening widening(*this, nb_vars);
-    for (bdd& m : cubes) {
-        if (m.node() == one_node)
-            continue;
-        Bdd_to_literals(m, values.data());
+    cube_store bits(nb_vars);
+    std::vector<size_t> at;
+    size_t from = 0;
+    for (size_t end : first.ends) {
         order.clear();
-        for (long i = 0; i < nb_vars; i++)
+        for (; from < end; from++) {
+            const long i = id_to_index[first.literals[from] >> 1];
+            values[i] = static_cast<int>(first.literals[from] & 1);
+            order.push_back(i);
+        }
+        widening.widen(f.link_type(), f.node(), 1, values.data(), order);
+        const size_t c = bits.add();
+        for (long i : order) {
             if (values[i] != 2)
-                order.push_back(i);
-        if (widening.widen(f.link_type(), f.node(), 1, values.data(), order))
-            m = Literals_to_bdd(values.data());
+                bits.set(c, i, values[i] == 1);
+            values[i] = 2;
+        }
+        at.push_back(c);
     }
     // A cube goes when the other cubes cover f: those before as they stand
     // (without those gone), those after as they are. The cubes together
     // cover f and each lies inside it, so the others cover f exactly when
     // they cover the cube.
-    const cube_cover cover(*this, cubes);
-    std::vector<bool> gone(cubes.size(), false);
-    for (size_t i = 0; i < cubes.size(); i++)
+    const cube_cover cover(*this, std::move(bits), at, false);
+    std::vector<bool> gone(at.size(), false);
+    for (size_t i = 0; i < at.size(); i++)
         gone[i] = cover.covered(*this, i, gone);
-    for (size_t i = 0; i < cubes.size(); i++)
+    bdd_cube_lists& cubes = covers_done->sop_1[key];
+    for (size_t i = 0; i < at.size(); i++)
         if (!gone[i])
-            out.push_back(cubes[i]);
+            cover.append_literals(index_to_id.data(), nb_vars, i, cubes);
+    cubes.literals.shrink_to_fit();
+    cubes.ends.shrink_to_fit();
+    covers_done->stored(cubes);
+    return cubes;
+}
+
+void bddpp_manager::sop_2_lists(const bdd& f, bdd_cube_lists& out)
+{
+    cube_store store(nb_vars);
+    std::vector<size_t> at;
+    prime_cubes(*this, f, store, at);
+    const size_t n = at.size();
+    const cube_cover primes(*this, std::move(store), std::move(at), true);
+    // The primes chosen, in the order of the cover, and those that meet one
+    // of them: a prime is disjoint from the cover exactly when it meets no
+    // chosen prime.
+    std::vector<size_t> chosen;
+    std::vector<bool> in(n, false), met(n, false);
+    auto choose = [&](size_t i) {
+        chosen.push_back(i);
+        in[i] = true;
+        primes.for_each_meeting(i, [&](size_t j) { met[j] = true; });
+    };
+    auto inside = [&](size_t i) { return in[i] || primes.covered_by(*this, i, [&](size_t j) { return in[j]; }); };
+    // First the essential primes: the other primes, all inside f and together
+    // covering it, cover f exactly when they cover the prime.
+    const std::vector<bool> none(n, false);
+    std::vector<size_t> others;
+    for (size_t i = 0; i < n; i++) {
+        if (primes.covered(*this, i, none))
+            others.push_back(i);
+        else
+            choose(i);
+    }
+    const size_t essentials = chosen.size();
+    // Then, while some other prime is disjoint from the cover (so that the
+    // cover is not f yet), the first one. A prime met once stays met, so the
+    // search goes on from where it stopped.
+    size_t next = 0;
+    for (;;) {
+        while (next < others.size() && met[others[next]])
+            ++next;
+        if (next == others.size())
+            break;
+        choose(others[next]);
+    }
+    // The cover is f when it covers every prime; a prime inside it stays
+    // inside, so the test goes on from the first prime not known inside.
+    size_t unsure = 0;
+    auto complete = [&]() {
+        while (unsure < n && inside(unsure))
+            ++unsure;
+        return unsure == n;
+    };
+    // Stalled short of f: the other primes in order that still add a point.
+    if (!complete()) {
+        for (size_t p : others) {
+            if (complete())
+                break;
+            if (!inside(p))
+                choose(p);
+        }
+    }
+    // Each essential prime has a point that no other prime covers; a cube of
+    // a cover by implicants that holds it lies inside that prime alone. The
+    // level-1 cover, of implicants, is thus never shorter than the essential
+    // primes: it is computed only when other primes were added.
+    if (chosen.size() > essentials) {
+        const bdd_cube_lists& shorter = sop_1_lists(f);
+        if (shorter.ends.size() < chosen.size()) {
+            out = shorter;
+            return;
+        }
+    }
+    for (size_t i : chosen)
+        primes.append_literals(index_to_id.data(), nb_vars, i, out);
 }
 
 bdd bddpp_manager::simplify3_fast(const bdd& f, const bdd& c)
 {
-    bdd_list primes;
-    prime_implicant_set(f, primes);
-    bdd r = Bdd_zero();
-    std::vector<int> values(nb_vars);
+    cube_store store(nb_vars);
+    tdd_graph g;
+    const int root = g.build(*this, f);
+    prime_sets sets(g, store);
+    const std::vector<size_t>& primes = sets.primes(root);
+    std::vector<int> values(nb_vars, 2);
     std::vector<long> order;
     restriction_memo known;
     ordered_widening widening(*this, nb_vars);
-    for (const bdd& p : primes) {
-        Bdd_to_literals(p, values.data());
+    // The enlarged primes, each once: the result is their OR, in any order.
+    cube_store wide(nb_vars);
+    std::vector<size_t> kept;
+    struct cube_hash {
+        const cube_store* s;
+        size_t operator()(size_t c) const { return s->hash(c); }
+    };
+    struct cube_equal {
+        const cube_store* s;
+        bool operator()(size_t a, size_t b) const { return s->equal(a, b); }
+    };
+    std::unordered_set<size_t, cube_hash, cube_equal> seen(primes.size() * 2 + 1, cube_hash{&wide}, cube_equal{&wide});
+    for (size_t p : primes) {
         // Literals are dropped in increasing variable id, while the cube
         // stays disjoint from c.
-        const std::shared_ptr<const std::vector<long>> ids = support_of(p.node());
         order.clear();
-        for (long id : *ids)
-            order.push_back(id_to_index[id]);
+        for (long id = 0; id < nb_vars; id++) {
+            const long i = id_to_index[id];
+            values[i] = store.literal(p, i);
+            if (values[i] != 2)
+                order.push_back(i);
+        }
         if (std::is_sorted(order.begin(), order.end())) {
             widening.widen(c.link_type(), c.node(), 0, values.data(), order);
         } else {
             for (long i : order) {
-                const int kept = values[i];
+                const int held = values[i];
                 values[i] = 2;
                 restriction_test disjoint(*this, values.data(), 0, known);
                 if (!disjoint.holds(c.link_type(), c.node()))
-                    values[i] = kept;
+                    values[i] = held;
             }
         }
-        const bdd wider = Literals_to_bdd(values.data());
-        r = Bdd_or(r, wider);
+        const size_t w = wide.add();
+        for (long i : order)
+            if (values[i] != 2)
+                wide.set(w, i, values[i] == 1);
+        if (seen.insert(w).second)
+            kept.push_back(w);
     }
-    return r;
+    // The OR by halves: each level joins neighbours, so that no operand
+    // grows with the number of cubes before the last levels.
+    std::vector<bdd> sums;
+    sums.reserve(kept.size());
+    for (size_t w : kept)
+        sums.push_back(cube_to_bdd(*this, wide, w));
+    if (sums.empty())
+        return Bdd_zero();
+    while (sums.size() > 1) {
+        size_t n = 0;
+        for (size_t k = 0; k + 1 < sums.size(); k += 2)
+            sums[n++] = Bdd_or(sums[k], sums[k + 1]);
+        if (sums.size() % 2)
+            sums[n++] = sums.back();
+        sums.resize(n);
+    }
+    return sums.front();
 }
 
 void bddpp_manager::essential_fast(const bdd_list& primes, bdd_list& essential, bdd_list& others)
@@ -940,7 +1186,7 @@ void bddpp_manager::essential_fast(const bdd_list& primes, bdd_list& essential, 
     // A prime is essential unless the other primes cover the function; they
     // all lie inside it and together cover it, so the others cover it
     // exactly when they cover the prime.
-    const cube_cover cover(*this, primes);
+    const cube_cover cover(*this, primes, true);
     const std::vector<bool> none(primes.size(), false);
     for (size_t i = 0; i < primes.size(); i++)
         (cover.covered(*this, i, none) ? others : essential).push_back(primes[i]);

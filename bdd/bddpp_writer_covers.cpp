@@ -22,7 +22,8 @@
 #include <utility>
 #include <vector>
 
-// Cube lists by function (node global id and link) and level.
+// Cube lists by function (node global id and link) at levels 0 and 2; those
+// of level 1 are the remembered level-1 covers (covers_done).
 struct bdd_writer_covers {
     std::unordered_map<uint64_t, bdd_cube_lists> by_level[3];
 };
@@ -296,10 +297,21 @@ bdd bddpp_manager::cube_of_literals(const uint32_t* from, const uint32_t* to)
     return bdd(this, link, node);
 }
 
+void bddpp_manager::append_cubes(const bdd_cube_lists& cubes, bdd_list& out)
+{
+    size_t from = 0;
+    for (size_t end : cubes.ends) {
+        out.push_back(cube_of_literals(cubes.literals.data() + from, cubes.literals.data() + end));
+        from = end;
+    }
+}
+
 const bdd_cube_lists* bddpp_manager::writer_cover(const bdd& f, int level)
 {
     if (!policy.free_nodes() || level < 0 || level > 2 || f.manager_ref() != this || f.node() == one_node)
         return nullptr;
+    if (level == 1)
+        return &sop_1_lists(f);
     if (!writer_covers)
         writer_covers = std::make_shared<bdd_writer_covers>();
     std::unordered_map<uint64_t, bdd_cube_lists>& done = writer_covers->by_level[level];
@@ -308,23 +320,10 @@ const bdd_cube_lists* bddpp_manager::writer_cover(const bdd& f, int level)
     if (found != done.end())
         return &found->second;
     bdd_cube_lists cubes;
-    if (level == 0) {
+    if (level == 0)
         sop_0_cubes(f, cubes);
-    } else {
-        bdd_list cover;
-        if (level == 1)
-            Bdd_sop_1(f, cover);
-        else
-            Bdd_sop_2(f, cover);
-        std::vector<int> values(nb_vars);
-        for (const bdd& c : cover) {
-            // A constant product has no literal list: such covers are not kept.
-            if (c.node() == one_node)
-                return nullptr;
-            append_literals(c, values.data(), cubes);
-            cubes.ends.push_back(cubes.literals.size());
-        }
-    }
+    else
+        sop_2_lists(f, cubes);
     cubes.literals.shrink_to_fit();
     cubes.ends.shrink_to_fit();
     return &done.emplace(key, std::move(cubes)).first->second;

@@ -179,6 +179,90 @@ TEST(BddEngineDifferential, PrintedCoversOfEveryLevelMatchTheLiteralOnes)
     }
 }
 
+// Level-1 and level-2 covers where nodes cannot be seen (primes, essential
+// primes and the greedy choice on cubes as bit sets) against the literal
+// engine's, as printed texts and as cube lists: functions given by truth
+// tables, chosen for what the level-2 cover goes through, then random dense
+// and sparse ones.
+TEST(BddEngineDifferential, LevelOneAndTwoCoversOnBitSetsMatchTheLiteralOnes)
+{
+    struct Case {
+        int vars;
+        uint64_t truth; // bit a: the value where variable i is bit i of a
+    };
+    const Case chosen[] = {
+        {4, 0xc08e},       // a pass finds no disjoint prime; the level-1 cover as long
+        {4, 0xbcb5},       // the same, the level-1 cover strictly shorter
+        {4, 0xda1d},       // one essential prime, eight others
+        {5, 0x404c40},     // sparse, a pass finds no disjoint prime
+        {5, 0x8cc49801},   // sparse, the level-1 cover strictly shorter
+        {5, 0xbb686f68},   // dense, the level-1 cover strictly shorter
+        {4, 0x8421},       // minterms only: every prime essential
+        {5, 0xfffffffeu},  // one point missing: five essential primes
+    };
+    std::vector<Case> cases(std::begin(chosen), std::end(chosen));
+    std::mt19937_64 rng(19);
+    for (int k = 0; k < 240; k++) {
+        const int vars = 4 + k % 3;
+        const uint64_t all = vars == 6 ? ~uint64_t(0) : (uint64_t(1) << (1 << vars)) - 1;
+        uint64_t truth = rng() & all;
+        if (k % 2)
+            truth &= rng() & rng();
+        cases.push_back({vars, truth});
+    }
+    auto texts = [](bdd_engine e, const Case& k) {
+        bddpp_manager m(policy_of(e, e == bdd_engine::literal));
+        bdd_test::add_vars(m, k.vars);
+        const bdd f = bdd_test::from_truth(m, bdd_test::truth_of(k.vars, [&](uint64_t a) { return (k.truth >> a) & 1; }),
+                                           k.vars);
+        std::vector<std::string> out;
+        for (int level = 1; level <= 2; level++) {
+            bdd_list cover;
+            m.Bdd_sop(f, cover, level);
+            out.push_back(bdd_test::text_of(m, cover));
+            out.push_back(m.Print_sop_to_String(" + ", ".", "!", "", f, level));
+        }
+        return out;
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE("vars " + std::to_string(k.vars) + ", truth " + std::to_string(k.truth));
+        EXPECT_EQ(texts(bdd_engine::literal, k), texts(bdd_engine::fast, k));
+    }
+}
+
+// Covers of sums of many products over more variables than the literal walk
+// can take: the covers on bit sets against the fast engine's where node
+// numbers are seen (the walk on diagrams), through the larger indexes of the
+// cubes that meet or imply others. These functions have about twice as many
+// other primes as essential ones, and need a few of the others.
+TEST(BddEngineDifferential, LargeLevelOneAndTwoCoversMatchTheOnesOnDiagrams)
+{
+    auto texts = [](bool observed, unsigned seed) {
+        bddpp_manager m(policy_of(bdd_engine::fast, observed));
+        const int vars = 14;
+        bdd_test::add_vars(m, vars);
+        std::mt19937 rng(seed);
+        bdd f = m.Bdd_zero();
+        for (int p = 0; p < 80; p++) {
+            bdd cube = m.Bdd_one();
+            const int free = p % 3 == 0 ? 5 : p % 3 == 1 ? 3 : 1;
+            for (long i = 0; i < vars; i++) {
+                if (static_cast<int>(rng() % vars) < free)
+                    continue;
+                const bdd v = m.Bdd_var_by_index(i);
+                cube = m.Bdd_and(cube, rng() % 2 ? v : m.Bdd_not(v));
+            }
+            f = m.Bdd_or(f, cube);
+        }
+        std::vector<std::string> out;
+        for (int level = 1; level <= 2; level++)
+            out.push_back(m.Print_sop_to_String(" + ", ".", "!", "", f, level));
+        return out;
+    };
+    for (unsigned seed = 1; seed <= 2; seed++)
+        EXPECT_EQ(texts(true, seed), texts(false, seed)) << "seed " << seed;
+}
+
 // The widening of primes against a constraint (Bdd_simplify3) and of the
 // level-1 cubes where nodes cannot be seen, against the literal engine's:
 // random sums of products over variables whose ids follow the order or not
