@@ -252,6 +252,80 @@ static bdd cube_to_bdd(bddpp_manager& m, const cube_store& cubes, size_t c)
     return bdd(&m, link, node);
 }
 
+// Whether the cubes of list (in store) cover every point: a cube without
+// literals does; a list whose sizes, 2^-literals each, add up to less than
+// 1 does not; a variable met with one value only can be set to the other,
+// which drops the cubes that hold it; otherwise both cofactors on the
+// variable met most often must be covered. The same answer as the OR of the
+// cubes compared with 1, without building it. Each call spends one unit of
+// budget; -1 once it is spent (the caller then builds the OR), else 0 or 1.
+static int covers_everything(const cube_store& store, const std::vector<size_t>& list, long vars, long& budget)
+{
+    if (--budget < 0)
+        return -1;
+    const size_t words = store.word_count();
+    double size = 0;
+    std::vector<uint64_t> pos(words), neg(words);
+    for (size_t c : list) {
+        const size_t n = store.literal_count(c);
+        if (n == 0)
+            return 1;
+        size += std::ldexp(1.0, -static_cast<int>(n));
+        const uint64_t* d = store.data(c);
+        for (size_t w = 0; w < words; w++) {
+            pos[w] |= d[w];
+            neg[w] |= d[words + w];
+        }
+    }
+    if (size < 1 - 1e-6)
+        return 0;
+    // A variable of one value only: the cubes without it must cover.
+    for (size_t w = 0; w < words; w++) {
+        const uint64_t unate = (pos[w] ^ neg[w]);
+        if (!unate)
+            continue;
+        std::vector<size_t> rest;
+        for (size_t c : list) {
+            const uint64_t* d = store.data(c);
+            if (!((d[w] | d[words + w]) & unate))
+                rest.push_back(c);
+        }
+        return covers_everything(store, rest, vars, budget);
+    }
+    long best = -1;
+    size_t best_count = 0;
+    for (long v = 0; v < vars; v++) {
+        const size_t w = static_cast<size_t>(v / 64);
+        const uint64_t bit = uint64_t(1) << (v % 64);
+        if (!(pos[w] & bit))
+            continue;
+        size_t count = 0;
+        for (size_t c : list)
+            count += (store.data(c)[w] | store.data(c)[words + w]) & bit ? 1 : 0;
+        if (count > best_count) {
+            best = v;
+            best_count = count;
+        }
+    }
+    for (int value = 0; value < 2; value++) {
+        cube_store part(vars);
+        std::vector<size_t> cofactor;
+        for (size_t c : list) {
+            const int l = store.literal(c, best);
+            if (l == 2 || l == value) {
+                const size_t k = part.add();
+                std::copy(store.data(c), store.data(c) + 2 * words, part.begin_of(k));
+                part.clear(k, best);
+                cofactor.push_back(k);
+            }
+        }
+        const int r = covers_everything(part, cofactor, vars, budget);
+        if (r != 1)
+            return r;
+    }
+    return 1;
+}
+
 // Implication tests of a walk before it gives way to the recursion of
 // prime_sets. The literal walk makes each test with BDD operations, about
 // 1.6 microseconds each on the development machine (a 28-step cycle whose
@@ -594,6 +668,10 @@ public:
         }
         if (size < 1 - 1e-6)
             return false;
+        long budget = 4096;
+        const int r = covers_everything(parts, part, m.Nb_vars(), budget);
+        if (r >= 0)
+            return r == 1;
         bdd others = m.Bdd_zero();
         for (size_t c : part)
             others = m.Bdd_or(others, cube_to_bdd(m, parts, c));
