@@ -288,7 +288,8 @@ int Bddexpressionwood::learn_expression(Bddexpression* e)
         for (long j : up[i])
             if (j < nb_vars)
                 down[j].erase(i);
-        clear_effect_early_propagation(i);
+        if (!dates_deferred)
+            clear_effect_early_propagation(i);
     } else {
         defined.insert(i);
     }
@@ -297,6 +298,10 @@ int Bddexpressionwood::learn_expression(Bddexpression* e)
     for (long j : up[i])
         if (j < nb_vars)
             down[j].insert(i);
+    if (dates_deferred) {
+        delete old;
+        return 0;
+    }
 
     early[i] = 0;
     for (long j : up[i]) {
@@ -539,13 +544,16 @@ void Bddexpressionwood::clear_privious_dependances_and_dates(long i)
 {
     if (i < 0 || i >= nb_vars)
         return;
-    clear_effect_early_propagation(i);
-    clear_effect_late_propagation(i);
+    if (!dates_deferred) {
+        clear_effect_early_propagation(i);
+        clear_effect_late_propagation(i);
+    }
     for (long j : up[i]) {
         if (j >= nb_vars)
             continue;
         down[j].erase(i);
-        late_propagation(j, 0);
+        if (!dates_deferred)
+            late_propagation(j, 0);
     }
     up[i].clear();
 }
@@ -676,6 +684,9 @@ std::set<long> Bddexpressionwood::loop_breaking(const std::set<long>& cuts, int&
         }
         blocked.insert(best);
 
+        // Every date is recomputed from zero by the loop detection below:
+        // the expansions only keep the dependencies, and date nothing.
+        dates_deferred = true;
         const long n = nb_vars;
         std::vector<long> then_map(n), else_map(n);
         for (long i = 0; i < n; i++)
@@ -708,6 +719,7 @@ std::set<long> Bddexpressionwood::loop_breaking(const std::set<long>& cuts, int&
             if (exp_table[p + 1])
                 exp_table[p + 1]->setBddExp(manager->Bdd_replace_vars(exp_table[p + 1]->exp, else_map.data()));
         }
+        dates_deferred = false;
         nb_level = 0;
         loops = loop_detection();
     }

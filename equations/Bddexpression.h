@@ -198,6 +198,9 @@ private:
     std::vector<int> late;
     int nb_level;
     bool loops_too_large = false;
+    // While set, entering or changing an equation keeps the dependencies
+    // but leaves the dates alone (loop_breaking recomputes them all).
+    bool dates_deferred = false;
     // The dating walks' stack and records, kept from one walk to the next.
     std::unique_ptr<date_walk> walk;
 };

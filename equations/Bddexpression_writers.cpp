@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iostream>
 #include <set>
+#include <unordered_set>
 
 using std::endl;
 
@@ -205,12 +206,16 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& signal, const 
     for (const String& x : inputs)
         manager->Print_node_for_eval_VHDL_input("", "", signal, out, x);
     out << "  elsif ( clk'event and clk='0') then " << endl;
+    // Every variable is looked up among the outputs and the internal
+    // signals: hashed once, not searched along the lists each time.
+    const std::unordered_set<String> output_names(outputs.begin(), outputs.end());
+    const std::unordered_set<String> internal_names(internals.begin(), internals.end());
     for (long i = 0; i < nb_vars; i++) {
         const Bddexpression* e = exp_table[i];
         if (!e || !e->var.node() || !e->exp.node())
             continue;
         const String v = manager->Name_var_by_bdd(e->var);
-        if (contains_name(outputs, v))
+        if (output_names.count(v))
             out << "      " << manager->Written_name(v) << " <= " << e->exp.vhdl_node_name(signal) << ";" << endl;
     }
     for (const String& r : transitions)
@@ -227,12 +232,12 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& signal, const 
         const Bddexpression* e = exp_table[i];
         if (!e->var.node() || !e->exp.node())
             continue;
-        if (contains_name(outputs, manager->Name_var_by_bdd(e->var)) || !manager->Bdd_is_var(e->exp))
+        if (output_names.count(manager->Name_var_by_bdd(e->var)) || !manager->Bdd_is_var(e->exp))
             read_through_cells.insert(up[i].begin(), up[i].end());
     }
     for (long i : read_through_cells) {
         const String v = manager->Name_var_by_index(i);
-        if (contains_name(internals, v))
+        if (internal_names.count(v))
             manager->Print_node_for_eval_VHDL_input("", "", signal, out, v);
     }
     for (const Bddexpression* e : earliest_equations()) {

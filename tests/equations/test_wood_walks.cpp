@@ -222,12 +222,33 @@ void on_stack(size_t bytes, const std::function<void()>& job)
     pthread_attr_destroy(&attributes);
 }
 
+// Random operations on indices below n, each applied to the wood and to the
+// recursive reference on a copy of its state: the two states must stay
+// equal. Counts the operations after which the reference stood past the
+// cut-off.
+void random_operations(std::mt19937& random, Bddexpressionwood& wood, int n, int steps, const std::string& label,
+                       int& cut_off_reached)
+{
+    std::ostringstream history;
+    for (int step = 0; step < steps; step++) {
+        wood_state expected(wood);
+        recursive_walks reference{expected};
+        const long i = std::uniform_int_distribution<long>(-1, n)(random);
+        const int d = std::uniform_int_distribution<int>(0, 3 * n)(random);
+        const int op = std::uniform_int_distribution<int>(0, 7)(random);
+        history << "op " << op << " i " << i << " d " << d << "\n";
+        apply(wood, op, i, d, n);
+        apply(reference, op, i, d, n);
+        if (expected.nb_level > 2 * n)
+            cut_off_reached++;
+        ASSERT_EQ(difference(wood_state(wood), expected), "") << label << "\n" << history.str();
+    }
+}
+
 } // namespace
 
-// Random operations on random woods, each applied to the wood and to the
-// recursive reference on a copy of its state: the two states stay equal.
-// The operations lower the level now and then, so the cut-off stops walks
-// at every depth.
+// Random operations on random woods. The operations lower the level now and
+// then, so the cut-off stops walks at every depth.
 TEST(WoodWalks, SameDatesAsTheRecursiveWalks)
 {
     std::mt19937 random(1604);
@@ -235,23 +256,57 @@ TEST(WoodWalks, SameDatesAsTheRecursiveWalks)
     for (int trial = 0; trial < 300; trial++) {
         const int n = std::uniform_int_distribution<int>(1, 24)(random);
         random_wood w(random, n);
-        std::ostringstream history;
-        for (int step = 0; step < 40; step++) {
-            wood_state expected(w.wood);
-            recursive_walks reference{expected};
-            const long i = std::uniform_int_distribution<long>(-1, n)(random);
-            const int d = std::uniform_int_distribution<int>(0, 3 * n)(random);
-            const int op = std::uniform_int_distribution<int>(0, 7)(random);
-            history << "op " << op << " i " << i << " d " << d << "\n";
-            apply(w.wood, op, i, d, n);
-            apply(reference, op, i, d, n);
-            if (expected.nb_level > 2 * n)
-                cut_off_reached++;
-            ASSERT_EQ(difference(wood_state(w.wood), expected), "") << "trial " << trial << "\n" << history.str();
-        }
+        random_operations(random, w.wood, n, 40, "trial " + std::to_string(trial), cut_off_reached);
+        if (HasFatalFailure())
+            return;
     }
     // The comparison covered walks stopped by the cut-off.
     EXPECT_GT(cut_off_reached, 1000);
+}
+
+// Loop breaking leaves its expansions undated and dates the expanded wood
+// once: it must end with the dependencies of the equations it holds and the
+// dates a full dating of them gives, and the walks after it must date and
+// undate as on any wood.
+TEST(WoodWalks, LoopBreakingEndsWithTheDatesOfAFullDating)
+{
+    std::mt19937 random(2207);
+    int expanded = 0;
+    int cut_off_reached = 0;
+    for (int trial = 0; trial < 200; trial++) {
+        const int n = std::uniform_int_distribution<int>(2, 8)(random);
+        random_wood w(random, n);
+        std::set<long> cuts;
+        for (long i = 0; i < n; i++)
+            if (!w.wood.Exp_table()[i])
+                cuts.insert(i);
+        int ok = -1;
+        testing::internal::CaptureStderr();
+        const std::set<long> created = w.wood.loop_breaking(cuts, ok);
+        testing::internal::GetCapturedStderr();
+        const std::string label = "trial " + std::to_string(trial);
+        if (!created.empty())
+            expanded++;
+
+        const int vars = w.wood.Nb_vars();
+        for (long i = 0; i < vars; i++) {
+            const Bddexpression* e = w.wood.Exp_table()[i];
+            ASSERT_EQ(w.wood.Up(i), e ? e->set_of_var_dependances() : std::set<long>()) << label << " index " << i;
+            for (long j = 0; j < vars; j++)
+                ASSERT_EQ(w.wood.Up(i).count(j), w.wood.Down(j).count(i)) << label << " " << i << " reads " << j;
+        }
+        wood_state expected(w.wood);
+        recursive_walks reference{expected};
+        reference.update_nb_level(0);
+        reference.compute_dates();
+        ASSERT_EQ(difference(wood_state(w.wood), expected), "") << label;
+
+        random_operations(random, w.wood, vars, 10, label, cut_off_reached);
+        if (HasFatalFailure())
+            return;
+    }
+    // Loops were broken, not only found missing.
+    EXPECT_GT(expanded, 20);
 }
 
 // Large woods whose dates climb around loops up to twice their number of
