@@ -259,19 +259,19 @@ static bdd cube_to_bdd(bddpp_manager& m, const cube_store& cubes, size_t c)
 // variable met most often must be covered. The same answer as the OR of the
 // cubes compared with 1, without building it. Each call spends one unit of
 // budget; -1 once it is spent (the caller then builds the OR), else 0 or 1.
-static int covers_everything(const cube_store& store, const std::vector<size_t>& list, long vars, long& budget)
+static int covers_everything(const cube_store& store, const std::vector<std::pair<size_t, int>>& list, long vars,
+                             long& budget)
 {
     if (--budget < 0)
         return -1;
     const size_t words = store.word_count();
     double size = 0;
     std::vector<uint64_t> pos(words), neg(words);
-    for (size_t c : list) {
-        const size_t n = store.literal_count(c);
-        if (n == 0)
+    for (const std::pair<size_t, int>& c : list) {
+        if (c.second == 0)
             return 1;
-        size += std::ldexp(1.0, -static_cast<int>(n));
-        const uint64_t* d = store.data(c);
+        size += std::ldexp(1.0, -c.second);
+        const uint64_t* d = store.data(c.first);
         for (size_t w = 0; w < words; w++) {
             pos[w] |= d[w];
             neg[w] |= d[words + w];
@@ -284,9 +284,9 @@ static int covers_everything(const cube_store& store, const std::vector<size_t>&
         const uint64_t unate = (pos[w] ^ neg[w]);
         if (!unate)
             continue;
-        std::vector<size_t> rest;
-        for (size_t c : list) {
-            const uint64_t* d = store.data(c);
+        std::vector<std::pair<size_t, int>> rest;
+        for (const std::pair<size_t, int>& c : list) {
+            const uint64_t* d = store.data(c.first);
             if (!((d[w] | d[words + w]) & unate))
                 rest.push_back(c);
         }
@@ -300,8 +300,8 @@ static int covers_everything(const cube_store& store, const std::vector<size_t>&
         if (!(pos[w] & bit))
             continue;
         size_t count = 0;
-        for (size_t c : list)
-            count += (store.data(c)[w] | store.data(c)[words + w]) & bit ? 1 : 0;
+        for (const std::pair<size_t, int>& c : list)
+            count += (store.data(c.first)[w] | store.data(c.first)[words + w]) & bit ? 1 : 0;
         if (count > best_count) {
             best = v;
             best_count = count;
@@ -309,14 +309,14 @@ static int covers_everything(const cube_store& store, const std::vector<size_t>&
     }
     for (int value = 0; value < 2; value++) {
         cube_store part(vars);
-        std::vector<size_t> cofactor;
-        for (size_t c : list) {
-            const int l = store.literal(c, best);
+        std::vector<std::pair<size_t, int>> cofactor;
+        for (const std::pair<size_t, int>& c : list) {
+            const int l = store.literal(c.first, best);
             if (l == 2 || l == value) {
                 const size_t k = part.add();
-                std::copy(store.data(c), store.data(c) + 2 * words, part.begin_of(k));
+                std::copy(store.data(c.first), store.data(c.first) + 2 * words, part.begin_of(k));
                 part.clear(k, best);
-                cofactor.push_back(k);
+                cofactor.emplace_back(k, l == 2 ? c.second : c.second - 1);
             }
         }
         const int r = covers_everything(part, cofactor, vars, budget);
@@ -659,12 +659,13 @@ public:
         // The parts make 1 only if their sizes, 2^-literals each, add up to
         // 1 (less a margin far above the sum's rounding error).
         double size = 0;
-        std::vector<size_t> part;
+        std::vector<std::pair<size_t, int>> part;
         for (size_t j : met) {
             const size_t c = parts.add();
             bits.free_part(at[i], at[j], parts, c);
-            size += std::ldexp(1.0, -static_cast<int>(parts.literal_count(c)));
-            part.push_back(c);
+            const int n = static_cast<int>(parts.literal_count(c));
+            size += std::ldexp(1.0, -n);
+            part.emplace_back(c, n);
         }
         if (size < 1 - 1e-6)
             return false;
@@ -673,8 +674,8 @@ public:
         if (r >= 0)
             return r == 1;
         bdd others = m.Bdd_zero();
-        for (size_t c : part)
-            others = m.Bdd_or(others, cube_to_bdd(m, parts, c));
+        for (const std::pair<size_t, int>& c : part)
+            others = m.Bdd_or(others, cube_to_bdd(m, parts, c.first));
         return m.Bdd_is_one_tautologic(others);
     }
 
