@@ -231,6 +231,16 @@ private:
     int root;
 };
 
+// Hash and equality of the cubes of one store, for sets of their offsets.
+struct cube_hash {
+    const cube_store* s;
+    size_t operator()(size_t c) const { return s->hash(c); }
+};
+struct cube_equal {
+    const cube_store* s;
+    bool operator()(size_t a, size_t b) const { return s->equal(a, b); }
+};
+
 } // namespace
 
 // The product of the literals of a cube, built from the bottom of the order.
@@ -575,14 +585,6 @@ struct prime_sets {
                 result.push_back(cubes.add());
         } else {
             const std::vector<size_t>& ph = primes(x.dc_v);
-            struct cube_hash {
-                const cube_store* s;
-                size_t operator()(size_t c) const { return s->hash(c); }
-            };
-            struct cube_equal {
-                const cube_store* s;
-                bool operator()(size_t a, size_t b) const { return s->equal(a, b); }
-            };
             std::unordered_set<size_t, cube_hash, cube_equal> in_h(ph.begin(), ph.end(), ph.size() * 2 + 1,
                                                                    cube_hash{&cubes}, cube_equal{&cubes});
             for (int side = 0; side < 2; side++) {
@@ -1204,14 +1206,6 @@ bdd bddpp_manager::simplify3_fast(const bdd& f, const bdd& c)
     // The enlarged primes, each once: the result is their OR, in any order.
     cube_store wide(nb_vars);
     std::vector<size_t> kept;
-    struct cube_hash {
-        const cube_store* s;
-        size_t operator()(size_t c) const { return s->hash(c); }
-    };
-    struct cube_equal {
-        const cube_store* s;
-        bool operator()(size_t a, size_t b) const { return s->equal(a, b); }
-    };
     std::unordered_set<size_t, cube_hash, cube_equal> seen(primes.size() * 2 + 1, cube_hash{&wide}, cube_equal{&wide});
     for (size_t p : primes) {
         // Literals are dropped in increasing variable id, while the cube
