@@ -399,18 +399,10 @@ public:
         for (G* g : groups) {
             if (!g->folded) {
                 g->folded = true;
-                g->changed.for_each([&](int k) {
-                    bdd to_0 = m->Bdd_zero();
-                    bdd to_1 = m->Bdd_zero();
-                    for (size_t e = 0; e < g->finals.size(); ++e) {
-                        const bdd c = translation.condition(g->conds[e]);
-                        if (g->finals[e].test(k))
-                            to_1 = m->Bdd_or(to_1, c);
-                        else
-                            to_0 = m->Bdd_or(to_0, c);
-                    }
-                    g->changes.push_back({k, to_0, to_1});
-                });
+                std::vector<bdd> conds;
+                for (const bdd& c : g->conds)
+                    conds.push_back(translation.condition(c));
+                fba.fold_changes(g->changed, g->finals, conds, g->changes);
             }
             f.changes.insert(f.changes.end(), g->changes.begin(), g->changes.end());
         }

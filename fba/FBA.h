@@ -117,6 +117,10 @@ public:
         std::vector<std::pair<int, bdd>> emissions;
     };
     bool defer_folded_situation(const bit_set& initial, const folded_situation& folded);
+    // The changes of folded_situation for the evolutions (finals[e],
+    // conds[e]) out of one situation, for the variables of changed.
+    void fold_changes(const bit_set& changed, const std::vector<bit_set>& finals, const std::vector<bdd>& conds,
+                      std::vector<folded_situation::change>& out) const;
     // Forgets what defer_evolution has recorded, for an exploration made again.
     void drop_deferred_evolutions();
 
@@ -208,6 +212,8 @@ private:
     bdd state_literal(int i) const;
     // Ends the situation whose evolutions defer_evolution is recording.
     void close_deferred_situation();
+    // Records a closed situation in deferred.
+    void record_folded(const bit_set& initial, const folded_situation& folded);
 
     String name;
     bddpp_manager* manager;

@@ -134,31 +134,15 @@ void FBA::close_deferred_situation()
     d.open = false;
     if (!record)
         return;
-    const int z = static_cast<int>(d.situations.size());
-    d.situations.push_back(d.initial);
-    d.seen.insert(d.initial);
-
     const size_t count = d.conds.size();
-    bdd weight = manager->Bdd_zero();
+    folded_situation folded;
+    folded.weight = manager->Bdd_zero();
     bit_set changed(get_state_variables_number());
     for (size_t e = 0; e < count; e++) {
-        weight = manager->Bdd_or(weight, d.conds[e]);
+        folded.weight = manager->Bdd_or(folded.weight, d.conds[e]);
         changed |= d.finals[e] ^ d.initial;
     }
-    d.weights.push_back(weight);
-
-    changed.for_each([&](int k) {
-        bdd to_0 = manager->Bdd_zero();
-        bdd to_1 = manager->Bdd_zero();
-        for (size_t e = 0; e < count; e++) {
-            if (d.finals[e].test(k))
-                to_1 = manager->Bdd_or(to_1, d.conds[e]);
-            else
-                to_0 = manager->Bdd_or(to_0, d.conds[e]);
-        }
-        d.exceptions[k].push_back({z, to_0, to_1});
-    });
-
+    fold_changes(changed, d.finals, d.conds, folded.changes);
     for (int j = 0; j < get_actions_number(); j++) {
         bdd emitted = manager->Bdd_zero();
         for (size_t e = 0; e < count; e++) {
@@ -168,12 +152,41 @@ void FBA::close_deferred_situation()
             emitted = manager->Bdd_or(emitted, part);
         }
         if (!manager->Bdd_is_zero_tautologic(emitted))
-            d.emissions[j].emplace_back(z, emitted);
+            folded.emissions.emplace_back(j, emitted);
     }
-
+    record_folded(d.initial, folded);
     d.finals.clear();
     d.conds.clear();
     d.actions.clear();
+}
+
+void FBA::fold_changes(const bit_set& changed, const std::vector<bit_set>& finals, const std::vector<bdd>& conds,
+                       std::vector<folded_situation::change>& out) const
+{
+    changed.for_each([&](int k) {
+        bdd to_0 = manager->Bdd_zero();
+        bdd to_1 = manager->Bdd_zero();
+        for (size_t e = 0; e < conds.size(); e++) {
+            if (finals[e].test(k))
+                to_1 = manager->Bdd_or(to_1, conds[e]);
+            else
+                to_0 = manager->Bdd_or(to_0, conds[e]);
+        }
+        out.push_back({k, to_0, to_1});
+    });
+}
+
+void FBA::record_folded(const bit_set& initial, const folded_situation& folded)
+{
+    deferred_evolutions& d = *deferred;
+    const int z = static_cast<int>(d.situations.size());
+    d.situations.push_back(initial);
+    d.seen.insert(initial);
+    d.weights.push_back(folded.weight);
+    for (const folded_situation::change& c : folded.changes)
+        d.exceptions[c.variable].push_back({z, c.to_0, c.to_1});
+    for (const std::pair<int, bdd>& e : folded.emissions)
+        d.emissions[e.first].emplace_back(z, e.second);
 }
 
 bool FBA::defer_folded_situation(const bit_set& initial, const folded_situation& folded)
@@ -185,14 +198,7 @@ bool FBA::defer_folded_situation(const bit_set& initial, const folded_situation&
     deferred_evolutions& d = *deferred;
     if (d.seen.count(initial))
         return false;
-    const int z = static_cast<int>(d.situations.size());
-    d.situations.push_back(initial);
-    d.seen.insert(initial);
-    d.weights.push_back(folded.weight);
-    for (const folded_situation::change& c : folded.changes)
-        d.exceptions[c.variable].push_back({z, c.to_0, c.to_1});
-    for (const std::pair<int, bdd>& e : folded.emissions)
-        d.emissions[e.first].emplace_back(z, e.second);
+    record_folded(initial, folded);
     return true;
 }
 
