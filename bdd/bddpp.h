@@ -300,6 +300,11 @@ public:
     bdd Bdd_not(const bdd& f);
     bdd Bdd_and(const bdd& f, const bdd& g);
     bdd Bdd_or(const bdd& f, const bdd& g);
+    // The disjunction of parts (0 when empty), neighbours joined level by
+    // level so that no operand grows with their number before the last
+    // levels; parts is used as scratch. Creates other nodes than a sum from
+    // left to right: for automata whose node numbers are not observed.
+    bdd Bdd_or_by_halves(std::vector<bdd>& parts);
     bdd Bdd_ite(const bdd& f, const bdd& g, const bdd& h);
     // f is the variable at index under link (index -1: the constant node).
     bdd Bdd_ite(int link, long index, const bdd& g, const bdd& h);

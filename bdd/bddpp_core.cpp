@@ -539,6 +539,21 @@ bdd bddpp_manager::Bdd_or(const bdd& f, const bdd& g)
     return bdd(this, link, r);
 }
 
+bdd bddpp_manager::Bdd_or_by_halves(std::vector<bdd>& parts)
+{
+    if (parts.empty())
+        return Bdd_zero();
+    while (parts.size() > 1) {
+        size_t n = 0;
+        for (size_t k = 0; k + 1 < parts.size(); k += 2)
+            parts[n++] = Bdd_or(parts[k], parts[k + 1]);
+        if (parts.size() % 2)
+            parts[n++] = parts.back();
+        parts.resize(n);
+    }
+    return parts.front();
+}
+
 bdd bddpp_manager::Bdd_ite(const bdd& f, const bdd& g, const bdd& h)
 {
     const bdd fg = Bdd_and(f, g);

@@ -1235,23 +1235,11 @@ bdd bddpp_manager::simplify3_fast(const bdd& f, const bdd& c)
         if (seen.insert(w).second)
             kept.push_back(w);
     }
-    // The OR by halves: each level joins neighbours, so that no operand
-    // grows with the number of cubes before the last levels.
     std::vector<bdd> sums;
     sums.reserve(kept.size());
     for (size_t w : kept)
         sums.push_back(cube_to_bdd(*this, wide, w));
-    if (sums.empty())
-        return Bdd_zero();
-    while (sums.size() > 1) {
-        size_t n = 0;
-        for (size_t k = 0; k + 1 < sums.size(); k += 2)
-            sums[n++] = Bdd_or(sums[k], sums[k + 1]);
-        if (sums.size() % 2)
-            sums[n++] = sums.back();
-        sums.resize(n);
-    }
-    return sums.front();
+    return Bdd_or_by_halves(sums);
 }
 
 void bddpp_manager::essential_fast(const bdd_list& primes, bdd_list& essential, bdd_list& others)

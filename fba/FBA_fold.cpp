@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
 
 namespace {
 
@@ -136,21 +137,35 @@ void FBA::close_deferred_situation()
         return;
     const size_t count = d.conds.size();
     folded_situation folded;
-    folded.weight = manager->Bdd_zero();
     bit_set changed(get_state_variables_number());
+    // The evolutions that end in one situation change the same steps: their
+    // conditions are joined first, so that each step's changes join one sum
+    // per final situation rather than one condition per evolution.
+    std::unordered_map<bit_set, size_t, bit_set_hash> final_of;
+    std::vector<bit_set> finals;
+    std::vector<std::vector<bdd>> conds_of;
     for (size_t e = 0; e < count; e++) {
-        folded.weight = manager->Bdd_or(folded.weight, d.conds[e]);
-        changed |= d.finals[e] ^ d.initial;
-    }
-    fold_changes(changed, d.finals, d.conds, folded.changes);
-    for (int j = 0; j < get_actions_number(); j++) {
-        bdd emitted = manager->Bdd_zero();
-        for (size_t e = 0; e < count; e++) {
-            if (manager->Bdd_is_zero_tautologic(d.actions[e][j]))
-                continue;
-            const bdd part = manager->Bdd_and(d.actions[e][j], d.conds[e]);
-            emitted = manager->Bdd_or(emitted, part);
+        const auto found = final_of.emplace(d.finals[e], finals.size());
+        if (found.second) {
+            finals.push_back(d.finals[e]);
+            conds_of.emplace_back();
         }
+        conds_of[found.first->second].push_back(d.conds[e]);
+    }
+    std::vector<bdd> sums;
+    for (std::vector<bdd>& conds : conds_of)
+        sums.push_back(manager->Bdd_or_by_halves(conds));
+    std::vector<bdd> parts(sums);
+    folded.weight = manager->Bdd_or_by_halves(parts);
+    for (const bit_set& f : finals)
+        changed |= f ^ d.initial;
+    fold_changes(changed, finals, sums, folded.changes);
+    for (int j = 0; j < get_actions_number(); j++) {
+        parts.clear();
+        for (size_t e = 0; e < count; e++)
+            if (!manager->Bdd_is_zero_tautologic(d.actions[e][j]))
+                parts.push_back(manager->Bdd_and(d.actions[e][j], d.conds[e]));
+        const bdd emitted = manager->Bdd_or_by_halves(parts);
         if (!manager->Bdd_is_zero_tautologic(emitted))
             folded.emissions.emplace_back(j, emitted);
     }
@@ -163,15 +178,14 @@ void FBA::close_deferred_situation()
 void FBA::fold_changes(const bit_set& changed, const std::vector<bit_set>& finals, const std::vector<bdd>& conds,
                        std::vector<folded_situation::change>& out) const
 {
+    std::vector<bdd> ones, zeros;
     changed.for_each([&](int k) {
-        bdd to_0 = manager->Bdd_zero();
-        bdd to_1 = manager->Bdd_zero();
-        for (size_t e = 0; e < conds.size(); e++) {
-            if (finals[e].test(k))
-                to_1 = manager->Bdd_or(to_1, conds[e]);
-            else
-                to_0 = manager->Bdd_or(to_0, conds[e]);
-        }
+        ones.clear();
+        zeros.clear();
+        for (size_t e = 0; e < conds.size(); e++)
+            (finals[e].test(k) ? ones : zeros).push_back(conds[e]);
+        const bdd to_0 = manager->Bdd_or_by_halves(zeros);
+        const bdd to_1 = manager->Bdd_or_by_halves(ones);
         out.push_back({k, to_0, to_1});
     });
 }

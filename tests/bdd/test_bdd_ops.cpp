@@ -323,3 +323,20 @@ TEST(BddOps, SmallerOperations)
     EXPECT_EQ(m.Bdd_imply(imp, v.or2(v.and3(v.a, v.b, v.c), v.and2(v.n(v.a), v.d))), 1);
     EXPECT_EQ(stderr_of([&] { r = m.Bdd_swap_vars(f, v.a, v.b); }), "bddpp_manager::Bdd_swap_vars(bdd f) A FAIRE\n");
 }
+
+// The OR by halves of any number of parts is their disjunction: none, one,
+// an odd count, parts that overlap, parts that repeat.
+TEST(BddOps, DisjunctionByHalves)
+{
+    four_vars v;
+    auto& m = v.m;
+    const std::vector<bdd> pool = {v.a, v.n(v.b), v.and2(v.c, v.d), v.and3(v.n(v.a), v.b, v.c), v.a, m.Bdd_zero()};
+    for (size_t count = 0; count <= pool.size(); ++count)
+        for (size_t first = 0; first + count <= pool.size(); ++first) {
+            std::vector<bdd> parts(pool.begin() + first, pool.begin() + first + count);
+            bdd expected = m.Bdd_zero();
+            for (const bdd& p : parts)
+                expected = m.Bdd_or(expected, p);
+            EXPECT_EQ(m.Bdd_or_by_halves(parts), expected) << count << " parts from " << first;
+        }
+}
