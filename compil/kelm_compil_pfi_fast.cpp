@@ -59,6 +59,13 @@ tpe_tables_pfi::tpe_tables_pfi(tpen_BDD_fichier& chart)
         pre[t].for_each([&](int s) { aval_de[s].set(t); });
         post[t].for_each([&](int s) { amont_de[s].set(t); });
     }
+    for (int t = 0; t < nb_transitions; ++t) {
+        pre_mots.emplace_back(pre[t]);
+        post_mots.emplace_back(post[t]);
+        rivaux_mots.emplace_back(rivaux[t]);
+    }
+    for (int s = 0; s < nb_etapes; ++s)
+        aval_de_mots.emplace_back(aval_de[s]);
     // Each step has its own RE and FE variables; a chart where two share one
     // stays with the literal search.
     etape_par_re.assign(nb_variables, -1);

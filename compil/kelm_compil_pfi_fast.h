@@ -56,6 +56,11 @@ public:
     // Per step, the transitions it is upstream of, downstream of.
     std::vector<bit_set> aval_de;
     std::vector<bit_set> amont_de;
+    // pre, post, rivaux and aval_de by their nonzero words, for the rules.
+    std::vector<sparse_bit_set> pre_mots;
+    std::vector<sparse_bit_set> post_mots;
+    std::vector<sparse_bit_set> rivaux_mots;
+    std::vector<sparse_bit_set> aval_de_mots;
     // Per variable, the step whose RE (FE) variable it is, -1 for none.
     std::vector<int> etape_par_re;
     std::vector<int> etape_par_fe;
@@ -184,12 +189,12 @@ public:
     fronts evenements_vides() const { return {bit_set(tb->nb_etapes), bit_set(tb->nb_etapes)}; }
     const etapes& toutes_etapes() const { return tb->toutes_etapes; }
     const transitions& toutes_transitions() const { return tb->toutes_transitions; }
-    const etapes& pre(int t) const { return tb->pre[t]; }
-    const etapes& post(int t) const { return tb->post[t]; }
-    const transitions& rivaux(int t) const { return tb->rivaux[t]; }
+    const sparse_bit_set& pre(int t) const { return tb->pre_mots[t]; }
+    const sparse_bit_set& post(int t) const { return tb->post_mots[t]; }
+    const sparse_bit_set& rivaux(int t) const { return tb->rivaux_mots[t]; }
     bool gardee(int t) const { return tb->gardee[t] != 0; }
     const transitions& gardees() const { return tb->gardees; }
-    const transitions& aval_de(int s) const { return tb->aval_de[s]; }
+    const sparse_bit_set& aval_de(int s) const { return tb->aval_de_mots[s]; }
 
     const etapes& par_re(const fronts& E) const { return E.re; }
     const etapes& par_fe(const fronts& E) const { return E.fe; }

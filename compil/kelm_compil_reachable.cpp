@@ -18,6 +18,7 @@
 #include <iostream>
 #include <iterator>
 #include <list>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -197,6 +198,10 @@ std::unique_ptr<FBA> normalise_FBA(tpen_BDD_fichier& chart, const std::set<int>&
 
     auto fba = std::make_unique<FBA>(chart.mon_nom_module(), initial, inputs, actions, steps, chart.man()->Policy());
 
+    // Where node numbers are not observed, each action's emissions are joined
+    // at the end, by halves.
+    const bool by_halves = fba->get_manager()->Policy().free_nodes();
+    std::map<int, std::vector<std::pair<int, bdd>>> emitting;
     for (int s = 0; s < chart.nbr_etapes(); ++s) {
         for (int k = 0; k < chart.nbr_actions(s); ++k) {
             const int o = chart.ident_output(s, k);
@@ -206,9 +211,14 @@ std::unique_ptr<FBA> normalise_FBA(tpen_BDD_fichier& chart, const std::set<int>&
             if (is_empty(cond))
                 untranslatable("the condition \"" + condition_text(chart, s, k) + "\" of the action on \"" +
                                chart.nom_output(o) + "\" in step \"" + chart.nom_etape(s) + "\"");
-            fba->add_post_evolution(s, output_to_action[o], cond);
+            if (by_halves)
+                emitting[output_to_action[o]].emplace_back(s, cond);
+            else
+                fba->add_post_evolution(s, output_to_action[o], cond);
         }
     }
+    for (const auto& e : emitting)
+        fba->add_post_evolutions(e.first, e.second);
     return fba;
 }
 
@@ -377,8 +387,8 @@ private:
 
 class deferred_folding {
 public:
-    deferred_folding(tpen_BDD_fichier& chart, FBA& fba, const std::vector<int>& output_to_action)
-        : fba(fba), translation(chart, fba, output_to_action), collect_at(next_collection())
+    deferred_folding(tpen_BDD_fichier& chart, FBA& fba, const std::vector<int>& output_to_action, bool fold)
+        : fba(fba), translation(chart, fba, output_to_action), fold(fold), collect_at(next_collection())
     {
     }
 
@@ -417,7 +427,10 @@ public:
     }
     void end()
     {
-        fba.fold_evolutions();
+        if (fold)
+            fba.fold_evolutions();
+        else
+            fba.drop_deferred_evolutions();
         fba.bdd_garbage_collector();
     }
 
@@ -426,6 +439,7 @@ private:
 
     FBA& fba;
     evolution_translation translation;
+    const bool fold;
     std::vector<bdd> actions;
     bdd cond;
     FBA::folded_situation folded;
@@ -737,7 +751,7 @@ void explore(A& a, std::ostream& log, const std::set<int>& initial_set, Folding&
 
 } // namespace
 
-std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream& log)
+std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream& log, bool functions_read)
 {
     std::vector<int> output_to_action;
     log << endl << "EFFECTIVE COMPILATION" << endl << endl;
@@ -762,14 +776,14 @@ std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream
                 if (partition) {
                     try {
                         by_groups search(tables, *fba);
-                        deferred_folding folding(chart, *fba, output_to_action);
+                        deferred_folding folding(chart, *fba, output_to_action, functions_read);
                         explore(a, log, initial, folding, search);
                         return fba;
                     } catch (const explore_again&) {
                         fba->drop_deferred_evolutions();
                     }
                 }
-                deferred_folding folding(chart, *fba, output_to_action);
+                deferred_folding folding(chart, *fba, output_to_action, functions_read);
                 explore(a, log, initial, folding, cases);
             } else {
                 immediate_folding folding(chart, *fba, output_to_action);

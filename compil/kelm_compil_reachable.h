@@ -21,7 +21,11 @@
 // node numbers are observed (the caller prints its node count after the
 // compilation), its nodes are created in the order of the literal
 // algorithms; otherwise the fast engine builds the same functions another way.
-std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream& log);
+// With functions_read false, nothing reads the automaton's functions (a run
+// without targets): the fast engine searches, checks and translates every
+// evolution as usual but folds none into the functions, which on long charts
+// need far more memory than the search.
+std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream& log, bool functions_read = true);
 
 // The automaton of the chart with its continuous actions, and the position in
 // its action list of every output of the chart (output_to_action, resized).

@@ -108,6 +108,10 @@ inline bool inclus(const bit_set& a, const bit_set& b)
 {
     return a.inclus_dans(b);
 }
+inline bool inclus(const sparse_bit_set& a, const bit_set& b)
+{
+    return a.inclus_dans(b);
+}
 inline bit_set inter(const bit_set& a, const bit_set& b)
 {
     return a & b;

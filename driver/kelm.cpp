@@ -514,7 +514,7 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
     // The clean-up lines print the automaton's node count; its manager takes
     // the policy of the chart's.
     chart.man()->Set_node_numbers_observed(explain_mode && !noarrange_mode);
-    std::unique_ptr<FBA> fba = genere_FBA_symbolique(chart, log);
+    std::unique_ptr<FBA> fba = genere_FBA_symbolique(chart, log, some_output_requested() || explain_mode);
     // Action conditions are parsed by the compilation: report their unknown names after it.
     report_unknown_names(chart);
 

@@ -152,6 +152,27 @@ void FBA::add_post_evolution(int step, int action, const bdd& cond)
     action_emissions[action] = manager->Bdd_or(action_emissions[action], emitted);
 }
 
+void FBA::add_post_evolutions(int action, const std::vector<std::pair<int, bdd>>& steps)
+{
+    const int n = get_state_variables_number();
+    std::vector<bdd> parts;
+    for (const std::pair<int, bdd>& s : steps) {
+        if (s.first < 0 || s.first >= n)
+            continue;
+        const bdd next = manager->Bdd_var_by_index(n + s.first);
+        parts.push_back(manager->Bdd_and(next, s.second));
+    }
+    if (parts.empty())
+        return;
+    if (action < 0 || action >= get_actions_number()) {
+        std::cerr << "PROBLEME DANS L'UTILISATION DE FBA::add_post_evolution(): action " << action
+                  << " inexistante" << endl;
+        return;
+    }
+    const bdd emitted = manager->Bdd_or_by_halves(parts);
+    action_emissions[action] = manager->Bdd_or(action_emissions[action], emitted);
+}
+
 String FBA::get_variable(int i) const
 {
     if (i < 0 || i >= get_state_variables_number()) {

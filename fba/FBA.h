@@ -90,6 +90,11 @@ public:
     void add_evolution(const FBA_transition& t);
     // Emits action whenever step is active in the next situation and cond holds.
     void add_post_evolution(int step, int action, const bdd& cond);
+    // add_post_evolution for each (step, cond) of steps, the emissions joined
+    // by halves: as many steps emitting one action cost a number of nodes
+    // that grows as the number of steps, not its square. For an automaton
+    // whose node numbers are not observed.
+    void add_post_evolutions(int action, const std::vector<std::pair<int, bdd>>& steps);
 
     // The same folding for a whole exploration at once: defer_evolution
     // records one evolution (initial and final_steps are sets of the n state

@@ -55,6 +55,8 @@ public:
     void reset(int i) { words()[i >> 6] &= ~(uint64_t(1) << (i & 63)); }
     // set(i) when b, without a branch: the search's tests are hard to predict.
     void set_if(int i, bool b) { words()[i >> 6] |= uint64_t(b) << (i & 63); }
+    // Adds the elements of bits to the k-th word.
+    void or_word(int k, uint64_t bits) { words()[k] |= bits; }
 
     bool empty() const
     {
@@ -216,6 +218,44 @@ private:
     // local or heap: the words in use.
     uint64_t* w = local;
 };
+
+// A fixed set kept as its nonzero words only. The chart's tables (upstream
+// and downstream steps, rivals) hold a few elements of a wide kind: testing
+// or adding one of them costs its own words, not the width of the kind, which
+// on charts of thousands of steps is what the search does most.
+class sparse_bit_set {
+public:
+    sparse_bit_set() = default;
+    explicit sparse_bit_set(const bit_set& s)
+    {
+        for (int k = 0; k < s.word_count(); ++k)
+            if (s.word(k))
+                nonzero.emplace_back(k, s.word(k));
+    }
+    // Every element of this set is in other, of the same width.
+    bool inclus_dans(const bit_set& other) const
+    {
+        for (const std::pair<int, uint64_t>& w : nonzero)
+            if (w.second & ~other.word(w.first))
+                return false;
+        return true;
+    }
+    // Adds the elements of this set to other, of the same width.
+    void ajoute_a(bit_set& other) const
+    {
+        for (const std::pair<int, uint64_t>& w : nonzero)
+            other.or_word(w.first, w.second);
+    }
+
+private:
+    std::vector<std::pair<int, uint64_t>> nonzero;
+};
+
+inline bit_set& operator|=(bit_set& a, const sparse_bit_set& b)
+{
+    b.ajoute_a(a);
+    return a;
+}
 
 struct bit_set_hash {
     size_t operator()(const bit_set& s) const { return s.hash(); }

@@ -195,6 +195,48 @@ TEST(FbaModel, PostEvolutionEmitsOnTheNextSituation)
     EXPECT_EQ(fba->get_action_emission(1), fba->get_manager()->Bdd_zero());
 }
 
+// The emissions of one action by many steps: joined by halves they are the
+// function that adding them one by one gives, and on a long chain they create
+// a number of nodes close to linear in the steps, not quadratic.
+TEST(FbaModel, EmissionsOfManyStepsJoinedByHalves)
+{
+    const int n = 2000;
+    std::list<String> steps;
+    for (int i = 0; i < n; ++i)
+        steps.push_back(std::to_string(i));
+    const std::list<FSM_input> inputs{FSM_input(boolean, "x")};
+    FBA fba("chain", {0}, inputs, {"o", "p", "q"}, steps, bdd_policy{bdd_engine::fast, false});
+    bddpp_manager* m = fba.get_manager();
+    const bdd x = parse(fba, "x");
+    const bdd not_x = parse(fba, "!x");
+    std::vector<std::pair<int, bdd>> emitting;
+    for (int i = 0; i < 200; i += 3)
+        emitting.emplace_back(i, i % 2 ? x : not_x);
+    // Out of range steps are left out, as one by one.
+    emitting.emplace_back(n, x);
+    emitting.emplace_back(-1, x);
+    fba.add_post_evolutions(0, emitting);
+    for (const std::pair<int, bdd>& e : emitting)
+        fba.add_post_evolution(e.first, 1, e.second);
+    EXPECT_TRUE(fba.get_action_emission(0) == fba.get_action_emission(1));
+    EXPECT_FALSE(fba.get_action_emission(0) == m->Bdd_zero());
+
+    emitting.clear();
+    for (int i = 0; i < n; i += 2)
+        emitting.emplace_back(i, x);
+    // One by one, each step's emission rebuilds the chain of those before:
+    // n * n / 8 nodes here; by halves, each level joins chains of n / 2 nodes.
+    const long before = m->Bdd_total_size();
+    fba.add_post_evolutions(2, emitting);
+    EXPECT_LT(m->Bdd_total_size() - before, 20L * n);
+
+    testing::internal::CaptureStderr();
+    fba.add_post_evolutions(3, {{0, x}});
+    fba.add_post_evolutions(1, {});
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("PROBLEME DANS L'UTILISATION DE FBA::add_post_evolution()"),
+              std::string::npos);
+}
+
 TEST(FbaModel, OrderOfEvolutionsDoesNotMatter)
 {
     chart forward = mixer_chart();
@@ -370,5 +412,30 @@ TEST(FbaModel, FoldingAgreesWithTheEvolutionsOnEveryPoint)
         }
         for (int i = 0; i < n; i++)
             ASSERT_EQ(fba.variable_initialy_true(i), c.initial.count(i) == 1);
+    }
+}
+
+// A set kept by its nonzero words tests inclusion and adds itself as the
+// whole set does, at widths around the word boundaries and far beyond them.
+TEST(FbaBitSet, SparseSetsTestAndAddAsTheWholeSets)
+{
+    std::mt19937 random(7);
+    for (int width : {1, 63, 64, 65, 130, 300, 5000}) {
+        for (int round = 0; round < 40; ++round) {
+            bit_set a(width), b(width);
+            const int in_a = round % 4;
+            for (int k = 0; k < in_a; ++k)
+                a.set(random() % width);
+            for (int k = 0; k < width / 3 + 1; ++k)
+                b.set(random() % width);
+            if (round % 5 == 0)
+                b |= a;
+            const sparse_bit_set sparse(a);
+            EXPECT_EQ(sparse.inclus_dans(b), a.inclus_dans(b)) << width << " " << round;
+            bit_set whole = b, by_words = b;
+            whole |= a;
+            by_words |= sparse;
+            EXPECT_TRUE(whole == by_words) << width << " " << round;
+        }
     }
 }

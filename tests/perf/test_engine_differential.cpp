@@ -89,7 +89,7 @@ std::vector<std::string> charts()
 }
 
 // The options of a whole comparison: every target, each level, both modes,
-// with and without the traces.
+// with and without the traces; and no target at all.
 std::vector<std::string> every_option()
 {
     const std::string targets = "-sc -tev -lustre -esterel -blif -vm -vhdl -c -ino -doc -verilog";
@@ -98,6 +98,9 @@ std::vector<std::string> every_option()
         for (const char* level : {"-O0", "-O1", "-O2"})
             for (const char* trace : {"", "-explain -intern"})
                 all.push_back(targets + " " + mode + " " + level + " " + trace);
+    // Without a target, nothing reads the automaton's functions.
+    all.push_back("");
+    all.push_back("-show");
     return all;
 }
 
@@ -149,7 +152,7 @@ TEST_P(EngineDifferentialRandom, ReachableMode)
 {
     for (unsigned seed = GetParam(); seed < GetParam() + 10; ++seed)
         expect_same_runs("seed " + std::to_string(seed), eq_reference::random_chart(seed),
-                         {"-sc -c -intern", "-sc -c -intern -explain -O2"});
+                         {"-sc -c -intern", "-sc -c -intern -explain -O2", ""});
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EngineDifferentialRandom, testing::Values(1u, 11u, 21u, 31u));
@@ -237,7 +240,7 @@ TEST_P(EngineDifferentialParallel, ReachableMode)
 {
     for (unsigned seed = GetParam(); seed < GetParam() + 25; ++seed)
         expect_same_runs("seed " + std::to_string(seed), random_parallel_chart(seed),
-                         {"-sc -c -lustre -intern", "-tev -esterel -vhdl -blif"});
+                         {"-sc -c -lustre -intern", "-tev -esterel -vhdl -blif", ""});
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EngineDifferentialParallel, testing::Values(1u, 26u, 51u, 76u));

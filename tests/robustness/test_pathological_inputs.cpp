@@ -83,10 +83,11 @@ void expect_memory_below(const run_result& r, long megabytes, const std::string&
 
 // 10^4 steps in one sequence: read, given its BDD form (40004 variables),
 // checked and found free of interpreted parallelism in a few seconds. The
-// reachable-situation search that follows finds about 15 situations a second
-// of processor time at this size (10^4 to find), in about 150 MB; the
-// processor-time limit stops it, so the test accepts either a finished run or
-// one stopped while compiling.
+// reachable-situation search that follows (10^4 situations to find; with no
+// target, no automaton function is built) takes about ten seconds of
+// processor time in a release build, in under 200 MB: the processor-time
+// limit may stop it, so the test accepts either a finished run or one stopped
+// while compiling.
 TEST(RobustnessPathological, TenThousandStepsInOneSequence)
 {
     scratch_dir dir;
