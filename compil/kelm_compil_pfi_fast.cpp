@@ -12,7 +12,7 @@ using std::endl;
 tpe_tables_pfi::tpe_tables_pfi(tpen_BDD_fichier& chart)
     : chart(chart), nb_etapes(chart.nbr_etapes()), nb_transitions(chart.nbr_transitions()),
       nb_variables(chart.nombre_variables()), gardees(nb_transitions), toutes_transitions(nb_transitions),
-      toutes_etapes(nb_etapes)
+      toutes_etapes(nb_etapes), lecteurs_max((size_t(64) << 20) / (nb_transitions / 8 + 128))
 {
     bddpp_manager* m = chart.man();
     auto etapes_de = [this](const std::set<int>& steps) {
@@ -143,8 +143,29 @@ size_t tpe_tables_pfi::position(const bdd& f, const bdd& c, size_t masque)
     return static_cast<size_t>(h ^ h >> 29) & masque;
 }
 
+void tpe_tables_pfi::limite_memoires(size_t slots, size_t lecteurs)
+{
+    restrictions_max = slots;
+    lecteurs_max = lecteurs;
+    if (restrictions.size() > slots) {
+        std::vector<restriction>(slots).swap(restrictions);
+        restrictions_pleines = 0;
+    }
+    if (cache_lecteurs.size() > lecteurs)
+        cache_lecteurs.clear();
+}
+
 void tpe_tables_pfi::agrandit_restrictions()
 {
+    // Past its largest size the table starts again empty: a large cell asks
+    // millions of restrictions once each, and the chart's manager is not
+    // collected while it searches, so that a restriction asked again makes
+    // no new node.
+    if (restrictions.size() >= restrictions_max) {
+        std::vector<restriction>(restrictions.size()).swap(restrictions);
+        restrictions_pleines = 0;
+        return;
+    }
     std::vector<restriction> anciennes(restrictions.size() * 2);
     anciennes.swap(restrictions);
     const size_t masque = restrictions.size() - 1;
@@ -182,6 +203,10 @@ const bit_set& tpe_tables_pfi::lecteurs_de(const bdd& f)
     auto found = cache_lecteurs.find(f.node());
     if (found != cache_lecteurs.end())
         return found->second.second;
+    // No set of this table is in use between two calls: it may start again
+    // empty.
+    if (cache_lecteurs.size() >= lecteurs_max)
+        cache_lecteurs.clear();
     bit_set lus(nb_transitions);
     for (long v : chart.man()->set_of_index_depend_on(f))
         for (int t : lecteurs[v])

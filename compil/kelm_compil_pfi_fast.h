@@ -41,6 +41,10 @@ public:
     bdd restreint(const bdd& f, const bdd& c);
     // The transitions whose receptivity reads a variable that f reads.
     const bit_set& lecteurs_de(const bdd& f);
+    // Other largest sizes for the memories of restrictions (slots, a power
+    // of two, 2 at least) and of readers (entries), past which each starts
+    // again empty; a memory larger now starts again empty at once.
+    void limite_memoires(size_t slots, size_t lecteurs);
     // Whether variable v is no input of the chart.
     bool interne(long v) const { return interne_par_id[v] != 0; }
 
@@ -100,6 +104,10 @@ private:
     };
     std::vector<restriction> restrictions = std::vector<restriction>(1 << 10);
     size_t restrictions_pleines = 0;
+    // Largest sizes of the memories of restrictions (slots) and of readers
+    // (entries): 2^20 slots of three handles, 72 MB; readers about 64 MB.
+    size_t restrictions_max = size_t(1) << 20;
+    size_t lecteurs_max = 0;
     static size_t position(const bdd& f, const bdd& c, size_t masque);
     void agrandit_restrictions();
     // Node -> (the node, kept alive, and the transitions reading its variables).

@@ -392,15 +392,21 @@ public:
     {
     }
 
+    // Without folding, each evolution is still translated: a condition that
+    // the automaton cannot express stops the run all the same.
     void evolution(const bit_set& Z, const evolution_rapide& e)
     {
         translation.translate(ensemble2S(Z), e.actions.data(), e.cond, actions, cond);
-        fba.defer_evolution(Z, e.final, actions.data(), cond);
+        if (fold)
+            fba.defer_evolution(Z, e.final, actions.data(), cond);
     }
     // The situation Z folded from the reactions of its groups; false where
-    // its evolutions are to be given one by one.
+    // its evolutions are to be given one by one. The groups' conditions read
+    // inputs only, which the automaton knows.
     template <class G> bool situation(const bit_set& Z, const std::vector<G*>& groups)
     {
+        if (!fold)
+            return true;
         bddpp_manager* m = fba.get_manager();
         FBA::folded_situation& f = folded;
         f.weight = m->Bdd_one();
@@ -420,6 +426,8 @@ public:
     }
     void end_of_situation()
     {
+        if (!fold)
+            translation.forget();
         if (fba.get_manager()->Map_size() > collect_at) {
             fba.bdd_garbage_collector();
             collect_at = next_collection();

@@ -233,3 +233,52 @@ TEST(SearchPartition, GivesUpOnAssertions)
 }
 
 } // namespace
+
+// The search by cases keeps restrictions and readers in memories that start
+// again empty past a size: emptied at every turn, they give the same cases,
+// in the same order, with the same conditions and impulse outputs, and the
+// same failures, from every situation reached.
+TEST(SearchByCases, SameCasesWhenItsMemoriesStartAgainEmpty)
+{
+    std::mt19937 random(404);
+    int situations = 0;
+    for (int round = 0; round < 600; ++round) {
+        const std::string text = random_chart_with_selections(random);
+        auto chart = bdd_form(text);
+        ASSERT_TRUE(chart);
+        tpe_tables_pfi whole(*chart), emptied(*chart);
+        if (!whole.utilisables())
+            continue;
+        emptied.limite_memoires(2, 0);
+        std::set<int> initial_set;
+        lis_Xtheta(*chart, initial_set);
+        const bit_set initial = bit_set::of(whole.nb_etapes, initial_set);
+        std::deque<bit_set> worklist = {initial};
+        std::unordered_set<bit_set, bit_set_hash> known = {initial};
+        const bit_set none(whole.nb_variables);
+        std::ostringstream quiet;
+        while (!worklist.empty()) {
+            const bit_set Z = worklist.front();
+            worklist.pop_front();
+            ++situations;
+            std::vector<evolution_rapide> expected, found;
+            std::set<int> expected_culprits, found_culprits;
+            const int r = PFI_symbolique_rapide(whole, Z, none, none, expected, &expected_culprits, false, quiet);
+            const int q = PFI_symbolique_rapide(emptied, Z, none, none, found, &found_culprits, false, quiet);
+            ASSERT_EQ(q, r) << text;
+            EXPECT_EQ(found_culprits, expected_culprits) << text;
+            ASSERT_EQ(found.size(), expected.size()) << text;
+            for (size_t k = 0; k < found.size(); ++k) {
+                EXPECT_TRUE(found[k].final == expected[k].final) << text;
+                EXPECT_TRUE(found[k].cond == expected[k].cond) << text;
+                EXPECT_TRUE(found[k].actions == expected[k].actions) << text;
+            }
+            if (r != PFI_STABLE)
+                break;
+            for (const evolution_rapide& e : expected)
+                if (known.insert(e.final).second)
+                    worklist.push_back(e.final);
+        }
+    }
+    EXPECT_GT(situations, 500);
+}
