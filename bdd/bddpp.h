@@ -384,6 +384,9 @@ public:
     int Variable_awaited(const bdd& f, long index) const;
     std::set<long> set_of_id_depend_on(const bdd& f) const;
     std::set<long> set_of_index_depend_on(const bdd& f) const;
+    // The indices of the variables that f reads, unordered, into out: no set
+    // is built, for callers that ask this of many functions.
+    void Indices_depend_on(const bdd& f, std::vector<long>& out) const;
     // out[0 .. Nb_vars()-1]: 1 where f reads the variable of that index.
     void Present_variables(const bdd& f, int* out) const;
     int exists_common_variables(const bdd& f, const bdd& g) const;

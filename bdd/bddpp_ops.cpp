@@ -214,6 +214,15 @@ std::set<long> bddpp_manager::set_of_index_depend_on(const bdd& f) const
     return indices;
 }
 
+void bddpp_manager::Indices_depend_on(const bdd& f, std::vector<long>& out) const
+{
+    out.clear();
+    if (f.manager_ref() != this)
+        kelm_internal_failure("Warning: call  bddpp_manager::Indices_depend_on() with a bad manager\n");
+    for (long id : *support_of(f.node()))
+        out.push_back(id_to_index[id]);
+}
+
 void bddpp_manager::Present_variables(const bdd& f, int* out) const
 {
     std::fill(out, out + nb_vars, 0);

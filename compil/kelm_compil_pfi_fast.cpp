@@ -208,7 +208,8 @@ const bit_set& tpe_tables_pfi::lecteurs_de(const bdd& f)
     if (cache_lecteurs.size() >= lecteurs_max)
         cache_lecteurs.clear();
     bit_set lus(nb_transitions);
-    for (long v : chart.man()->set_of_index_depend_on(f))
+    chart.man()->Indices_depend_on(f, indices_lus);
+    for (long v : indices_lus)
         for (int t : lecteurs[v])
             lus.set(t);
     return cache_lecteurs.emplace(f.node(), std::make_pair(f, lus)).first->second.second;

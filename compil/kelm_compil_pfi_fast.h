@@ -112,6 +112,7 @@ private:
     void agrandit_restrictions();
     // Node -> (the node, kept alive, and the transitions reading its variables).
     std::unordered_map<const void*, std::pair<bdd, bit_set>> cache_lecteurs;
+    std::vector<long> indices_lus;
 };
 
 // The valuateur on the tables: a copy keeps the residual functions and
