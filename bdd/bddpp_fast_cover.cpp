@@ -289,15 +289,23 @@ static int covers_everything(const cube_store& store, const std::vector<std::pai
     }
     if (size < 1 - 1e-6)
         return 0;
-    // A variable of one value only: the cubes without it must cover.
+    // A variable of one value only: the cubes without it must cover. All
+    // such variables at once, which is the cofactor on the value that each
+    // one's literal does not take.
+    std::vector<uint64_t> unate(words);
+    bool some = false;
     for (size_t w = 0; w < words; w++) {
-        const uint64_t unate = (pos[w] ^ neg[w]);
-        if (!unate)
-            continue;
+        unate[w] = pos[w] ^ neg[w];
+        some = some || unate[w];
+    }
+    if (some) {
         std::vector<std::pair<size_t, int>> rest;
         for (const std::pair<size_t, int>& c : list) {
             const uint64_t* d = store.data(c.first);
-            if (!((d[w] | d[words + w]) & unate))
+            uint64_t touched = 0;
+            for (size_t w = 0; w < words; w++)
+                touched |= (d[w] | d[words + w]) & unate[w];
+            if (!touched)
                 rest.push_back(c);
         }
         return covers_everything(store, rest, vars, budget);

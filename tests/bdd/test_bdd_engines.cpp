@@ -263,6 +263,36 @@ TEST(BddEngineDifferential, LargeLevelOneAndTwoCoversMatchTheOnesOnDiagrams)
         EXPECT_EQ(texts(true, seed), texts(false, seed)) << "seed " << seed;
 }
 
+// The same over 140 variables, three words of the bit sets: short products
+// on variables far apart, most of them of one value only, a few of both
+// values, as in the OR of many step signals of a long chart.
+TEST(BddEngineDifferential, CoversOverManyWordsMatchTheOnesOnDiagrams)
+{
+    auto texts = [](bool observed, unsigned seed) {
+        bddpp_manager m(policy_of(bdd_engine::fast, observed));
+        const int vars = 140;
+        bdd_test::add_vars(m, vars);
+        std::mt19937 rng(seed);
+        bdd f = m.Bdd_zero();
+        for (int p = 0; p < 6; p++) {
+            bdd cube = m.Bdd_one();
+            for (int k = 1 + static_cast<int>(rng() % 3); k > 0; --k) {
+                // Variables below 8 come with both values, the others with one.
+                const long i = rng() % 4 == 0 ? static_cast<long>(rng() % 8) : static_cast<long>(8 + rng() % (vars - 8));
+                const bdd v = m.Bdd_var_by_index(i);
+                cube = m.Bdd_and(cube, i < 8 && rng() % 2 ? m.Bdd_not(v) : v);
+            }
+            f = m.Bdd_or(f, cube);
+        }
+        std::vector<std::string> out;
+        for (int level = 1; level <= 2; level++)
+            out.push_back(m.Print_sop_to_String(" + ", ".", "!", "", f, level));
+        return out;
+    };
+    for (unsigned seed = 1; seed <= 3; seed++)
+        EXPECT_EQ(texts(true, seed), texts(false, seed)) << "seed " << seed;
+}
+
 // The widening of primes against a constraint (Bdd_simplify3) and of the
 // level-1 cubes where nodes cannot be seen, against the literal engine's:
 // random sums of products over variables whose ids follow the order or not
