@@ -230,6 +230,26 @@ TEST(BddEngineDifferential, LevelOneAndTwoCoversOnBitSetsMatchTheLiteralOnes)
     }
 }
 
+// The covers of levels 1 and 2, as printed, of a sum of products over vars
+// variables, each drawn by product(m, rng, p), by a fast manager whose node
+// numbers are seen (the walk on diagrams) or not (the covers on bit sets).
+template <class Product>
+static std::vector<std::string> cover_texts(bool observed, int vars, int products, unsigned seed, Product product)
+{
+    bddpp_manager m(policy_of(bdd_engine::fast, observed));
+    bdd_test::add_vars(m, vars);
+    std::mt19937 rng(seed);
+    bdd f = m.Bdd_zero();
+    for (int p = 0; p < products; p++) {
+        const bdd cube = product(m, rng, p);
+        f = m.Bdd_or(f, cube);
+    }
+    std::vector<std::string> out;
+    for (int level = 1; level <= 2; level++)
+        out.push_back(m.Print_sop_to_String(" + ", ".", "!", "", f, level));
+    return out;
+}
+
 // Covers of sums of many products over more variables than the literal walk
 // can take: the covers on bit sets against the fast engine's where node
 // numbers are seen (the walk on diagrams), through the larger indexes of the
@@ -237,30 +257,21 @@ TEST(BddEngineDifferential, LevelOneAndTwoCoversOnBitSetsMatchTheLiteralOnes)
 // other primes as essential ones, and need a few of the others.
 TEST(BddEngineDifferential, LargeLevelOneAndTwoCoversMatchTheOnesOnDiagrams)
 {
-    auto texts = [](bool observed, unsigned seed) {
-        bddpp_manager m(policy_of(bdd_engine::fast, observed));
-        const int vars = 14;
-        bdd_test::add_vars(m, vars);
-        std::mt19937 rng(seed);
-        bdd f = m.Bdd_zero();
-        for (int p = 0; p < 80; p++) {
-            bdd cube = m.Bdd_one();
-            const int free = p % 3 == 0 ? 5 : p % 3 == 1 ? 3 : 1;
-            for (long i = 0; i < vars; i++) {
-                if (static_cast<int>(rng() % vars) < free)
-                    continue;
-                const bdd v = m.Bdd_var_by_index(i);
-                cube = m.Bdd_and(cube, rng() % 2 ? v : m.Bdd_not(v));
-            }
-            f = m.Bdd_or(f, cube);
+    const int vars = 14;
+    auto product = [](bddpp_manager& m, std::mt19937& rng, int p) {
+        bdd cube = m.Bdd_one();
+        const int free = p % 3 == 0 ? 5 : p % 3 == 1 ? 3 : 1;
+        for (long i = 0; i < vars; i++) {
+            if (static_cast<int>(rng() % vars) < free)
+                continue;
+            const bdd v = m.Bdd_var_by_index(i);
+            cube = m.Bdd_and(cube, rng() % 2 ? v : m.Bdd_not(v));
         }
-        std::vector<std::string> out;
-        for (int level = 1; level <= 2; level++)
-            out.push_back(m.Print_sop_to_String(" + ", ".", "!", "", f, level));
-        return out;
+        return cube;
     };
     for (unsigned seed = 1; seed <= 2; seed++)
-        EXPECT_EQ(texts(true, seed), texts(false, seed)) << "seed " << seed;
+        EXPECT_EQ(cover_texts(true, vars, 80, seed, product), cover_texts(false, vars, 80, seed, product))
+            << "seed " << seed;
 }
 
 // The same over 140 variables, three words of the bit sets: short products
@@ -268,29 +279,20 @@ TEST(BddEngineDifferential, LargeLevelOneAndTwoCoversMatchTheOnesOnDiagrams)
 // values, as in the OR of many step signals of a long chart.
 TEST(BddEngineDifferential, CoversOverManyWordsMatchTheOnesOnDiagrams)
 {
-    auto texts = [](bool observed, unsigned seed) {
-        bddpp_manager m(policy_of(bdd_engine::fast, observed));
-        const int vars = 140;
-        bdd_test::add_vars(m, vars);
-        std::mt19937 rng(seed);
-        bdd f = m.Bdd_zero();
-        for (int p = 0; p < 6; p++) {
-            bdd cube = m.Bdd_one();
-            for (int k = 1 + static_cast<int>(rng() % 3); k > 0; --k) {
-                // Variables below 8 come with both values, the others with one.
-                const long i = rng() % 4 == 0 ? static_cast<long>(rng() % 8) : static_cast<long>(8 + rng() % (vars - 8));
-                const bdd v = m.Bdd_var_by_index(i);
-                cube = m.Bdd_and(cube, i < 8 && rng() % 2 ? m.Bdd_not(v) : v);
-            }
-            f = m.Bdd_or(f, cube);
+    const int vars = 140;
+    auto product = [](bddpp_manager& m, std::mt19937& rng, int) {
+        bdd cube = m.Bdd_one();
+        for (int k = 1 + static_cast<int>(rng() % 3); k > 0; --k) {
+            // Variables below 8 come with both values, the others with one.
+            const long i = rng() % 4 == 0 ? static_cast<long>(rng() % 8) : static_cast<long>(8 + rng() % (vars - 8));
+            const bdd v = m.Bdd_var_by_index(i);
+            cube = m.Bdd_and(cube, i < 8 && rng() % 2 ? m.Bdd_not(v) : v);
         }
-        std::vector<std::string> out;
-        for (int level = 1; level <= 2; level++)
-            out.push_back(m.Print_sop_to_String(" + ", ".", "!", "", f, level));
-        return out;
+        return cube;
     };
     for (unsigned seed = 1; seed <= 3; seed++)
-        EXPECT_EQ(texts(true, seed), texts(false, seed)) << "seed " << seed;
+        EXPECT_EQ(cover_texts(true, vars, 6, seed, product), cover_texts(false, vars, 6, seed, product))
+            << "seed " << seed;
 }
 
 // The widening of primes against a constraint (Bdd_simplify3) and of the

@@ -47,6 +47,31 @@ struct verdicts {
     bool failed = false;
 };
 
+// Studies every situation reached from the initial one, in the order found:
+// study(Z, none, quiet, next) puts in next the evolutions whose final
+// situations are to be studied too, and returns false to end the walk.
+template <class F> void each_reached(tpen_BDD_fichier& chart, const tpe_tables_pfi& tables, F study)
+{
+    std::set<int> initial_set;
+    lis_Xtheta(chart, initial_set);
+    const bit_set initial = bit_set::of(tables.nb_etapes, initial_set);
+    std::deque<bit_set> worklist = {initial};
+    std::unordered_set<bit_set, bit_set_hash> known = {initial};
+    const bit_set none(tables.nb_variables);
+    std::ostringstream quiet;
+    std::vector<evolution_rapide> next;
+    while (!worklist.empty()) {
+        const bit_set Z = worklist.front();
+        worklist.pop_front();
+        next.clear();
+        if (!study(Z, none, quiet, next))
+            return;
+        for (const evolution_rapide& e : next)
+            if (known.insert(e.final).second)
+                worklist.push_back(e.final);
+    }
+}
+
 // Compares both searches from every situation reached; stops at the first
 // failure of the search by cases.
 verdicts compare_searches(const std::string& text)
@@ -58,29 +83,21 @@ verdicts compare_searches(const std::string& text)
     if (!tables.utilisables() || !chart->check_interpreted_parallelism().empty())
         return v;
     bddpp_manager* m = chart->man();
-    std::set<int> initial_set;
-    lis_Xtheta(*chart, initial_set);
-    const bit_set initial = bit_set::of(tables.nb_etapes, initial_set);
-    std::deque<bit_set> worklist = {initial};
-    std::unordered_set<bit_set, bit_set_hash> known = {initial};
-    const bit_set none(tables.nb_variables);
-    std::ostringstream quiet;
-    while (!worklist.empty()) {
-        const bit_set Z = worklist.front();
-        worklist.pop_front();
+    each_reached(*chart, tables, [&](const bit_set& Z, const bit_set& none, std::ostream& quiet,
+                                     std::vector<evolution_rapide>& cases) {
         ++v.situations;
-        std::vector<evolution_rapide> cases, parts;
+        std::vector<evolution_rapide> parts;
         std::set<int> culprits;
         const int r = PFI_symbolique_rapide(tables, Z, none, none, cases, &culprits, false, quiet);
         const bool partitioned = recherche_partition(tables, Z, parts);
         if (r != PFI_STABLE) {
             EXPECT_FALSE(partitioned) << "situation " << Z.to_set().size() << " fails by cases\n" << text;
             v.failed = true;
-            return v;
+            return false;
         }
         EXPECT_TRUE(partitioned) << text;
         if (!partitioned)
-            return v;
+            return false;
         ++v.partitioned;
         const outcomes expected = by_outcome(m, cases);
         const outcomes found = by_outcome(m, parts);
@@ -94,10 +111,8 @@ verdicts compare_searches(const std::string& text)
             }
             EXPECT_TRUE(f->second == o.second) << "conditions differ\n" << text;
         }
-        for (const evolution_rapide& e : cases)
-            if (known.insert(e.final).second)
-                worklist.push_back(e.final);
-    }
+        return true;
+    });
     return v;
 }
 
@@ -250,35 +265,25 @@ TEST(SearchByCases, SameCasesWhenItsMemoriesStartAgainEmpty)
         if (!whole.utilisables())
             continue;
         emptied.limite_memoires(2, 0);
-        std::set<int> initial_set;
-        lis_Xtheta(*chart, initial_set);
-        const bit_set initial = bit_set::of(whole.nb_etapes, initial_set);
-        std::deque<bit_set> worklist = {initial};
-        std::unordered_set<bit_set, bit_set_hash> known = {initial};
-        const bit_set none(whole.nb_variables);
-        std::ostringstream quiet;
-        while (!worklist.empty()) {
-            const bit_set Z = worklist.front();
-            worklist.pop_front();
+        each_reached(*chart, whole, [&](const bit_set& Z, const bit_set& none, std::ostream& quiet,
+                                        std::vector<evolution_rapide>& expected) {
             ++situations;
-            std::vector<evolution_rapide> expected, found;
+            std::vector<evolution_rapide> found;
             std::set<int> expected_culprits, found_culprits;
             const int r = PFI_symbolique_rapide(whole, Z, none, none, expected, &expected_culprits, false, quiet);
             const int q = PFI_symbolique_rapide(emptied, Z, none, none, found, &found_culprits, false, quiet);
-            ASSERT_EQ(q, r) << text;
+            EXPECT_EQ(q, r) << text;
             EXPECT_EQ(found_culprits, expected_culprits) << text;
-            ASSERT_EQ(found.size(), expected.size()) << text;
+            EXPECT_EQ(found.size(), expected.size()) << text;
+            if (q != r || found.size() != expected.size())
+                return false;
             for (size_t k = 0; k < found.size(); ++k) {
                 EXPECT_TRUE(found[k].final == expected[k].final) << text;
                 EXPECT_TRUE(found[k].cond == expected[k].cond) << text;
                 EXPECT_TRUE(found[k].actions == expected[k].actions) << text;
             }
-            if (r != PFI_STABLE)
-                break;
-            for (const evolution_rapide& e : expected)
-                if (known.insert(e.final).second)
-                    worklist.push_back(e.final);
-        }
+            return r == PFI_STABLE;
+        });
     }
     EXPECT_GT(situations, 500);
 }
