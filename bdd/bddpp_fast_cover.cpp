@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <unordered_map>
 #include <unordered_set>
@@ -71,6 +72,16 @@ struct tdd_graph {
 
 // Cubes as bit sets over variable indices: one word array for the positive
 // literals and one for the negative ones, in one flat store.
+// Bits set in x, without the library call that a build for any x86-64
+// makes of the builtin.
+inline size_t bit_count(uint64_t x)
+{
+    x = x - (x >> 1 & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + (x >> 2 & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<size_t>((x * 0x0101010101010101u) >> 56);
+}
+
 class cube_store {
 public:
     explicit cube_store(long vars) : words(static_cast<size_t>((vars + 63) / 64)) {}
@@ -139,10 +150,22 @@ public:
     {
         size_t n = 0;
         for (size_t w = 0; w < 2 * words; w++)
-            n += static_cast<size_t>(__builtin_popcountll(bits[c + w]));
+            if (bits[c + w] != 0)
+                n += bit_count(bits[c + w]);
         return n;
     }
     size_t word_count() const { return words; }
+    // The literals of cube c in increasing index: f(index, value).
+    template <class F> void for_each_literal(size_t c, F f) const
+    {
+        for (size_t w = 0; w < words; w++) {
+            const uint64_t positive = bits[c + w];
+            for (uint64_t any = positive | bits[c + words + w]; any != 0; any &= any - 1) {
+                const unsigned b = static_cast<unsigned>(__builtin_ctzll(any));
+                f(static_cast<long>(w * 64 + b), static_cast<int>(positive >> b & 1));
+            }
+        }
+    }
     // The 2 * word_count() words of the cube at c: positive then negative
     // literals. Valid until the next cube is added.
     const uint64_t* data(size_t c) const { return &bits[c]; }
@@ -499,73 +522,136 @@ struct bit_walk {
     }
 };
 
-// Cubes of a store in a tree by their literals, variable after variable
-// (positive, negative, free), each cube, under a number of the caller's,
-// ending at its last literal: the cubes implied by a given one are found by
-// following only the given cube's literals and the free branches.
+// Cubes of a store in a tree by their literals in increasing index (free
+// variables take no place in it), each cube, under a number of the caller's,
+// at the tree node of its last literal. A cube implies another exactly when
+// it holds each of its literals: the cubes implied by a given one are found
+// by following, from each node reached, only the edges of the given cube's
+// literals, either edge by edge or literal by literal, whichever is fewer.
 class implied_index {
 public:
-    implied_index(const cube_store& cubes, long vars) : cubes(cubes), vars(vars), nodes(1) {}
+    implied_index(const cube_store& cubes, long) : cubes(cubes), nodes(1) {}
 
     void add(size_t c, uint32_t number)
     {
-        long last = -1;
-        for (long v = 0; v < vars; v++)
-            if (cubes.literal(c, v) != 2)
-                last = v;
-        size_t n = 0;
-        for (long v = 0; v <= last; v++) {
-            const int side = side_of(cubes.literal(c, v));
-            if (nodes[n].child[side] == 0) {
-                nodes[n].child[side] = static_cast<uint32_t>(nodes.size());
+        uint32_t n = 0;
+        for_each_literal(c, [&](uint32_t literal) {
+            uint32_t& child = edge(n, literal);
+            if (child == 0) {
+                child = static_cast<uint32_t>(nodes.size());
                 nodes.emplace_back();
+                nodes.back().label = literal;
+                nodes.back().sibling = nodes[n].first_child;
+                nodes[n].first_child = child;
+                ++nodes[n].children;
             }
-            n = nodes[n].child[side];
-        }
+            n = child;
+        });
         next.push_back(nodes[n].first);
         numbers.push_back(number);
         nodes[n].first = static_cast<uint32_t>(numbers.size());
     }
 
     // Whether the cube c implies a cube of the tree whose number is taken.
-    template <class F> bool implies_one(size_t c, F take) const { return reaches(0, 0, c, take); }
+    template <class F> bool implies_one(size_t c, F take) const
+    {
+        literals.clear();
+        for_each_literal(c, [&](uint32_t literal) { literals.push_back(literal); });
+        return reaches(0, 0, c, take);
+    }
 
 private:
     struct node {
-        uint32_t child[3] = {0, 0, 0}; // positive, negative, free; 0 for none
-        uint32_t first = 0;            // 1 + the first cube ending here, 0 for none
+        uint32_t first = 0;       // 1 + the first cube ending here, 0 for none
+        uint32_t first_child = 0; // 0 for none
+        uint32_t sibling = 0;     // the next child of the same parent, 0 for none
+        uint32_t children = 0;
+        uint32_t label = 0;       // literal of the edge from the parent: index * 2 + (value 0)
     };
-    static int side_of(int literal) { return literal == 1 ? 0 : literal == 0 ? 1 : 2; }
 
-    template <class F> bool reaches(size_t n, long v, size_t c, F& take) const
+    // The literals of cube c in increasing index, as index * 2 + (value 0).
+    template <class F> void for_each_literal(size_t c, F f) const
     {
-        for (;;) {
-            const node& x = nodes[n];
-            for (uint32_t k = x.first; k != 0; k = next[k - 1])
-                if (take(numbers[k - 1]))
-                    return true;
-            if (v == vars)
-                return false;
-            const int l = cubes.literal(c, v);
-            if (l != 2 && x.child[side_of(l)] != 0) {
-                if (x.child[2] != 0 && reaches(x.child[2], v + 1, c, take))
-                    return true;
-                n = x.child[side_of(l)];
-            } else if (x.child[2] != 0) {
-                n = x.child[2];
-            } else {
-                return false;
+        cubes.for_each_literal(c, [&](long v, int value) { f(static_cast<uint32_t>(v) << 1 | (value == 0)); });
+    }
+
+    // Nodes reached from n, whose edges may match literals[from] onwards.
+    template <class F> bool reaches(uint32_t n, size_t from, size_t c, F& take) const
+    {
+        const node& x = nodes[n];
+        for (uint32_t k = x.first; k != 0; k = next[k - 1])
+            if (take(numbers[k - 1]))
+                return true;
+        if (x.children <= literals.size() - from) {
+            for (uint32_t child = x.first_child; child != 0; child = nodes[child].sibling) {
+                const uint32_t label = nodes[child].label;
+                if (cubes.literal(c, label >> 1) == static_cast<int>(~label & 1)) {
+                    const size_t at = static_cast<size_t>(
+                        std::lower_bound(literals.begin() + static_cast<long>(from), literals.end(), label) -
+                        literals.begin());
+                    if (reaches(child, at + 1, c, take))
+                        return true;
+                }
             }
-            ++v;
+        } else {
+            for (size_t i = from; i < literals.size(); i++) {
+                const uint32_t child = find_edge(n, literals[i]);
+                if (child != 0 && reaches(child, i + 1, c, take))
+                    return true;
+            }
         }
+        return false;
+    }
+
+    // The edges, by (node, literal), in a table of open addressing.
+    static uint64_t edge_key(uint32_t n, uint32_t literal) { return static_cast<uint64_t>(n) << 32 | literal; }
+    size_t position(uint64_t key) const
+    {
+        key *= 0x9E3779B97F4A7C15u;
+        return static_cast<size_t>(key ^ key >> 29) & (edges.size() - 1);
+    }
+    uint32_t find_edge(uint32_t n, uint32_t literal) const
+    {
+        if (edges.empty())
+            return 0;
+        const uint64_t key = edge_key(n, literal);
+        for (size_t i = position(key);; i = (i + 1) & (edges.size() - 1)) {
+            if (edges[i].second == 0)
+                return 0;
+            if (edges[i].first == key)
+                return edges[i].second;
+        }
+    }
+    // The slot of the edge, 0 when it is new (to be filled by the caller).
+    uint32_t& edge(uint32_t n, uint32_t literal)
+    {
+        if (2 * (nodes.size() + 1) > edges.size()) {
+            std::vector<std::pair<uint64_t, uint32_t>> old(std::max<size_t>(64, 2 * edges.size()));
+            old.swap(edges);
+            for (const std::pair<uint64_t, uint32_t>& e : old)
+                if (e.second != 0)
+                    place(e.first) = e;
+        }
+        const uint64_t key = edge_key(n, literal);
+        std::pair<uint64_t, uint32_t>& e = place(key);
+        e.first = key;
+        return e.second;
+    }
+    std::pair<uint64_t, uint32_t>& place(uint64_t key)
+    {
+        size_t i = position(key);
+        while (edges[i].second != 0 && edges[i].first != key)
+            i = (i + 1) & (edges.size() - 1);
+        return edges[i];
     }
 
     const cube_store& cubes;
-    long vars;
     std::vector<node> nodes;
+    std::vector<std::pair<uint64_t, uint32_t>> edges;
     // By cube added: 1 + the next cube ending at the same node, and its number.
     std::vector<uint32_t> next;
     std::vector<uint32_t> numbers;
+    mutable std::vector<uint32_t> literals; // of the cube looked up
 };
 
 // Primes of every vertex by the recursion P(f) = P(h) + x.(P(f1) - P(h)) +
@@ -699,13 +785,11 @@ public:
     }
 
     // The literals of cube i, as variable id * 2 + value in increasing index.
-    void append_literals(const int* index_to_id, long vars, size_t i, bdd_cube_lists& out) const
+    void append_literals(const int* index_to_id, size_t i, bdd_cube_lists& out) const
     {
-        for (long v = 0; v < vars; v++) {
-            const int l = bits.literal(at[i], v);
-            if (l != 2)
-                out.literals.push_back(static_cast<uint32_t>(index_to_id[v]) << 1 | static_cast<uint32_t>(l));
-        }
+        bits.for_each_literal(at[i], [&](long v, int l) {
+            out.literals.push_back(static_cast<uint32_t>(index_to_id[v]) << 1 | static_cast<uint32_t>(l));
+        });
         out.ends.push_back(out.literals.size());
     }
 
@@ -827,17 +911,22 @@ namespace {
 // The answers of one restriction test per (node, link), in a table reused
 // from test to test: a new test only moves to a new stamp, so that nothing
 // is cleared and nothing is allocated once the table is large enough. Each
-// test starts on the table's first small part and widens it as it fills:
-// most tests are short, and a short test then stays within a few cache lines.
+// test starts on a first part of the table and widens it as it fills: most
+// tests are short, and a short test then stays within a few cache lines. The
+// first part is as large as the previous test needed, since the tests of one
+// walk are alike: long tests then do not rehash the same answers again.
 class restriction_memo {
 public:
     void start()
     {
+        // A part that the previous test filled to less than a quarter halves.
+        if (mask + 1 > first_size && 4 * used <= mask + 1)
+            mask = (mask + 1) / 2 - 1;
+        mask = std::max(mask, first_size - 1);
         next_stamp();
         used = 0;
-        mask = first_size - 1;
-        if (slots.size() < first_size)
-            slots.resize(first_size);
+        if (slots.size() < mask + 1)
+            slots.resize(mask + 1);
     }
     // The slot of key: its value when found is true, else the place to fill.
     std::pair<int*, bool> find(uint64_t key)
@@ -962,25 +1051,36 @@ private:
 // at q or below can lead to a value other than want, the node at q through
 // either branch and the nodes below through the cube's own literals (those
 // of the cube's first form: none below q is tested yet). Whether a node can
-// lead there is found once per cube.
+// lead there is found once per cube. Only the levels that hold a reached
+// node are visited, in increasing index.
+//
+// One workspace serves the whole run (widening_space): its tables grow to
+// the largest manager seen and each cube clears only what it filled, so that
+// a function over thousands of variables costs what its cubes reach.
 class ordered_widening {
 public:
-    ordered_widening(const bddpp_manager& m, long vars) : m(m), levels(static_cast<size_t>(vars)), cube(vars) {}
-
     // Frees the literals of values at the increasing indices of order while
-    // (link, node) restricted to the cube stays want; true when one stayed
-    // free.
-    bool widen(int link, const bdd_node* node, int want_value, int* values, const std::vector<long>& order)
+    // (link, node) of m restricted to the cube stays want; true when one
+    // stayed free. Values holds 2 (no literal) outside order.
+    bool widen(const bddpp_manager& manager, int link, const bdd_node* node, int want_value, int* values,
+               const std::vector<long>& order)
     {
+        m = &manager;
+        if (levels.size() < static_cast<size_t>(m->Nb_vars())) {
+            levels.resize(static_cast<size_t>(m->Nb_vars()));
+            cube.resize(static_cast<size_t>(m->Nb_vars()), 2);
+        }
         want = want_value;
-        std::copy(values, values + cube.size(), cube.begin());
+        for (long q : order)
+            cube[q] = values[q];
         escapes.start();
         seen.start();
-        for (std::vector<std::pair<int, const bdd_node*>>& l : levels)
-            l.clear();
+        for (long i : filled)
+            levels[i].clear();
+        filled.clear();
+        pending.clear();
         lost = false;
         escaping = 0;
-        next_level = 0;
         reach(link, node);
         bool wider = false;
         for (long q : order) {
@@ -996,6 +1096,8 @@ public:
                 wider = true;
             }
         }
+        for (long q : order)
+            cube[q] = 2;
         return wider;
     }
 
@@ -1013,7 +1115,14 @@ private:
         if (found.second)
             return;
         *found.first = 1;
-        levels[m.Bdd_node_index(node)].emplace_back(link, node);
+        const long at = m->Bdd_node_index(node);
+        std::vector<std::pair<int, const bdd_node*>>& level = levels[at];
+        if (level.empty()) {
+            filled.push_back(at);
+            pending.push_back(at);
+            std::push_heap(pending.begin(), pending.end(), std::greater<long>());
+        }
+        level.emplace_back(link, node);
         if (escapes_from(link, node))
             ++escaping;
     }
@@ -1022,8 +1131,10 @@ private:
     // values keeps a literal, both where the variable is free.
     void settle_above(long q, const int* values)
     {
-        for (; next_level < q; next_level++) {
-            const long i = next_level;
+        while (!pending.empty() && pending.front() < q) {
+            const long i = pending.front();
+            std::pop_heap(pending.begin(), pending.end(), std::greater<long>());
+            pending.pop_back();
             for (size_t k = 0; k < levels[i].size(); k++) {
                 const std::pair<int, const bdd_node*> e = levels[i][k];
                 if (escapes_from(e.first, e.second))
@@ -1047,7 +1158,7 @@ private:
         const std::pair<int*, bool> found = escapes.find(key);
         if (found.second)
             return *found.first != 0;
-        const long i = m.Bdd_node_index(node);
+        const long i = m->Bdd_node_index(node);
         const int el = link * node->get_else_link();
         bool r;
         if (cube[i] == 1)
@@ -1060,16 +1171,24 @@ private:
         return r;
     }
 
-    const bddpp_manager& m;
+    const bddpp_manager* m = nullptr;
     std::vector<std::vector<std::pair<int, const bdd_node*>>> levels;
     std::vector<int> cube;
+    std::vector<long> filled;  // the levels holding a reached node
+    std::vector<long> pending; // those not settled yet, as a heap of the least first
     restriction_memo escapes;
     restriction_memo seen;
     int want = 1;
     bool lost = false;
     size_t escaping = 0;
-    long next_level = 0;
 };
+
+// The run's widening workspace.
+ordered_widening& widening_space()
+{
+    static ordered_widening space;
+    return space;
+}
 
 } // namespace
 
@@ -1090,7 +1209,7 @@ const bdd_cube_lists& bddpp_manager::sop_1_lists(const bdd& f)
     // inside f.
     std::vector<int> values(nb_vars, 2);
     std::vector<long> order;
-    ordered_widening widening(*this, nb_vars);
+    ordered_widening& widening = widening_space();
     cube_store bits(nb_vars);
     std::vector<size_t> at;
     size_t from = 0;
@@ -1101,7 +1220,7 @@ const bdd_cube_lists& bddpp_manager::sop_1_lists(const bdd& f)
             values[i] = static_cast<int>(first.literals[from] & 1);
             order.push_back(i);
         }
-        widening.widen(f.link_type(), f.node(), 1, values.data(), order);
+        widening.widen(*this, f.link_type(), f.node(), 1, values.data(), order);
         const size_t c = bits.add();
         for (long i : order) {
             if (values[i] != 2)
@@ -1121,7 +1240,7 @@ const bdd_cube_lists& bddpp_manager::sop_1_lists(const bdd& f)
     bdd_cube_lists& cubes = covers_done->sop_1[key];
     for (size_t i = 0; i < at.size(); i++)
         if (!gone[i])
-            cover.append_literals(index_to_id.data(), nb_vars, i, cubes);
+            cover.append_literals(index_to_id.data(), i, cubes);
     cubes.literals.shrink_to_fit();
     cubes.ends.shrink_to_fit();
     covers_done->stored(cubes);
@@ -1197,7 +1316,7 @@ void bddpp_manager::sop_2_lists(const bdd& f, bdd_cube_lists& out)
         }
     }
     for (size_t i : chosen)
-        primes.append_literals(index_to_id.data(), nb_vars, i, out);
+        primes.append_literals(index_to_id.data(), i, out);
 }
 
 bdd bddpp_manager::simplify3_fast(const bdd& f, const bdd& c)
@@ -1210,7 +1329,7 @@ bdd bddpp_manager::simplify3_fast(const bdd& f, const bdd& c)
     std::vector<int> values(nb_vars, 2);
     std::vector<long> order;
     restriction_memo known;
-    ordered_widening widening(*this, nb_vars);
+    ordered_widening& widening = widening_space();
     // The enlarged primes, each once: the result is their OR, in any order.
     cube_store wide(nb_vars);
     std::vector<size_t> kept;
@@ -1226,7 +1345,7 @@ bdd bddpp_manager::simplify3_fast(const bdd& f, const bdd& c)
                 order.push_back(i);
         }
         if (std::is_sorted(order.begin(), order.end())) {
-            widening.widen(c.link_type(), c.node(), 0, values.data(), order);
+            widening.widen(*this, c.link_type(), c.node(), 0, values.data(), order);
         } else {
             for (long i : order) {
                 const int held = values[i];
