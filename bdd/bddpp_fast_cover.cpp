@@ -91,6 +91,8 @@ public:
         bits.resize(at + 2 * words, 0);
         return at;
     }
+    // Room for n more cubes without moving those held.
+    void reserve(size_t n) { bits.reserve(bits.size() + 2 * words * n); }
     size_t copy(size_t from)
     {
         const size_t at = add();
@@ -133,11 +135,12 @@ public:
         return true;
     }
     // The literals of b on the variables that a leaves free, as a cube of
-    // into (a store of as many variables); true when there is none.
-    bool free_part(size_t a, size_t b, cube_store& into, size_t c) const
+    // into (a store of as many variables, c without literals); true when
+    // there is none. Those of b lie within the words [lo, hi).
+    bool free_part(size_t a, size_t b, cube_store& into, size_t c, size_t lo, size_t hi) const
     {
         uint64_t any = 0;
-        for (size_t w = 0; w < words; w++) {
+        for (size_t w = lo; w < hi; w++) {
             const uint64_t free = ~(bits[a + w] | bits[a + words + w]);
             into.bits[c + w] = bits[b + w] & free;
             into.bits[c + words + w] = bits[b + words + w] & free;
@@ -146,13 +149,30 @@ public:
         return any == 0;
     }
     void reset() { bits.clear(); }
-    size_t literal_count(size_t c) const
+    // The literals of cube c, all within the words [lo, hi) of each half.
+    size_t literal_count(size_t c, size_t lo, size_t hi) const
     {
         size_t n = 0;
-        for (size_t w = 0; w < 2 * words; w++)
+        for (size_t w = lo; w < hi; w++) {
             if (bits[c + w] != 0)
                 n += bit_count(bits[c + w]);
+            if (bits[c + words + w] != 0)
+                n += bit_count(bits[c + words + w]);
+        }
         return n;
+    }
+    // The least and one past the last word, of either half, that holds a
+    // literal of cube c (0, 0 for none).
+    std::pair<size_t, size_t> span(size_t c) const
+    {
+        size_t lo = words, hi = 0;
+        for (size_t w = 0; w < words; w++) {
+            if ((bits[c + w] | bits[c + words + w]) != 0) {
+                lo = std::min(lo, w);
+                hi = w + 1;
+            }
+        }
+        return lo < hi ? std::make_pair(lo, hi) : std::make_pair(size_t(0), size_t(0));
     }
     size_t word_count() const { return words; }
     // The literals of cube c in increasing index: f(index, value).
@@ -172,9 +192,12 @@ public:
     std::vector<uint64_t>::iterator begin_of(size_t c) { return bits.begin() + static_cast<long>(c); }
     size_t hash(size_t c) const
     {
+        // The nonzero words with their places: cubes of a few literals over
+        // many variables cost a few products, not one per word.
         uint64_t h = 0x9E3779B97F4A7C15u;
         for (size_t w = 0; w < 2 * words; w++)
-            h = (h ^ bits[c + w]) * 0xBF58476D1CE4E5B9u;
+            if (bits[c + w] != 0)
+                h = (h ^ bits[c + w] ^ (w << 56 | w)) * 0xBF58476D1CE4E5B9u;
         return static_cast<size_t>(h ^ (h >> 29));
     }
 
@@ -292,8 +315,9 @@ static bdd cube_to_bdd(bddpp_manager& m, const cube_store& cubes, size_t c)
 // variable met most often must be covered. The same answer as the OR of the
 // cubes compared with 1, without building it. Each call spends one unit of
 // budget; -1 once it is spent (the caller then builds the OR), else 0 or 1.
+// The cubes have no literal outside the words [lo, hi) of each half.
 static int covers_everything(const cube_store& store, const std::vector<std::pair<size_t, int>>& list, long vars,
-                             long& budget)
+                             long& budget, size_t lo, size_t hi)
 {
     if (--budget < 0)
         return -1;
@@ -305,7 +329,7 @@ static int covers_everything(const cube_store& store, const std::vector<std::pai
             return 1;
         size += std::ldexp(1.0, -c.second);
         const uint64_t* d = store.data(c.first);
-        for (size_t w = 0; w < words; w++) {
+        for (size_t w = lo; w < hi; w++) {
             pos[w] |= d[w];
             neg[w] |= d[words + w];
         }
@@ -317,7 +341,7 @@ static int covers_everything(const cube_store& store, const std::vector<std::pai
     // one's literal does not take.
     std::vector<uint64_t> unate(words);
     bool some = false;
-    for (size_t w = 0; w < words; w++) {
+    for (size_t w = lo; w < hi; w++) {
         unate[w] = pos[w] ^ neg[w];
         some = some || unate[w];
     }
@@ -326,41 +350,44 @@ static int covers_everything(const cube_store& store, const std::vector<std::pai
         for (const std::pair<size_t, int>& c : list) {
             const uint64_t* d = store.data(c.first);
             uint64_t touched = 0;
-            for (size_t w = 0; w < words; w++)
+            for (size_t w = lo; w < hi; w++)
                 touched |= (d[w] | d[words + w]) & unate[w];
             if (!touched)
                 rest.push_back(c);
         }
-        return covers_everything(store, rest, vars, budget);
+        return covers_everything(store, rest, vars, budget, lo, hi);
     }
+    // The variable met most often, the first in index among those.
     long best = -1;
     size_t best_count = 0;
-    for (long v = 0; v < vars; v++) {
-        const size_t w = static_cast<size_t>(v / 64);
-        const uint64_t bit = uint64_t(1) << (v % 64);
-        if (!(pos[w] & bit))
-            continue;
-        size_t count = 0;
-        for (const std::pair<size_t, int>& c : list)
-            count += (store.data(c.first)[w] | store.data(c.first)[words + w]) & bit ? 1 : 0;
-        if (count > best_count) {
-            best = v;
-            best_count = count;
+    for (size_t w = lo; w < hi; w++) {
+        for (uint64_t any = pos[w]; any != 0; any &= any - 1) {
+            const uint64_t bit = any & (~any + 1);
+            size_t count = 0;
+            for (const std::pair<size_t, int>& c : list)
+                count += (store.data(c.first)[w] | store.data(c.first)[words + w]) & bit ? 1 : 0;
+            if (count > best_count) {
+                best = static_cast<long>(w * 64 + static_cast<size_t>(__builtin_ctzll(any)));
+                best_count = count;
+            }
         }
     }
     for (int value = 0; value < 2; value++) {
         cube_store part(vars);
+        part.reserve(list.size());
         std::vector<std::pair<size_t, int>> cofactor;
         for (const std::pair<size_t, int>& c : list) {
             const int l = store.literal(c.first, best);
             if (l == 2 || l == value) {
                 const size_t k = part.add();
-                std::copy(store.data(c.first), store.data(c.first) + 2 * words, part.begin_of(k));
+                const uint64_t* d = store.data(c.first);
+                std::copy(d + lo, d + hi, part.begin_of(k) + static_cast<long>(lo));
+                std::copy(d + words + lo, d + words + hi, part.begin_of(k) + static_cast<long>(words + lo));
                 part.clear(k, best);
                 cofactor.emplace_back(k, l == 2 ? c.second : c.second - 1);
             }
         }
-        const int r = covers_everything(part, cofactor, vars, budget);
+        const int r = covers_everything(part, cofactor, vars, budget, lo, hi);
         if (r != 1)
             return r;
     }
@@ -752,21 +779,27 @@ public:
             return false;
         });
         cube_store parts(m.Nb_vars());
+        parts.reserve(met.size());
         // The parts make 1 only if their sizes, 2^-literals each, add up to
         // 1 (less a margin far above the sum's rounding error).
         double size = 0;
         std::vector<std::pair<size_t, int>> part;
+        size_t lo = bits.word_count(), hi = 0;
         for (size_t j : met) {
             const size_t c = parts.add();
-            bits.free_part(at[i], at[j], parts, c);
-            const int n = static_cast<int>(parts.literal_count(c));
+            bits.free_part(at[i], at[j], parts, c, spans[j].first, spans[j].second);
+            const int n = static_cast<int>(parts.literal_count(c, spans[j].first, spans[j].second));
             size += std::ldexp(1.0, -n);
             part.emplace_back(c, n);
+            if (spans[j].first < spans[j].second) {
+                lo = std::min(lo, spans[j].first);
+                hi = std::max(hi, spans[j].second);
+            }
         }
         if (size < 1 - 1e-6)
             return false;
         long budget = 4096;
-        const int r = covers_everything(parts, part, m.Nb_vars(), budget);
+        const int r = covers_everything(parts, part, m.Nb_vars(), budget, std::min(lo, hi), hi);
         if (r >= 0)
             return r == 1;
         bdd others = m.Bdd_zero();
@@ -796,6 +829,8 @@ public:
 private:
     void index(long vars, bool primes)
     {
+        for (size_t c : at)
+            spans.push_back(bits.span(c));
         meeting.reset(new meet_index(bits, at, vars));
         if (primes)
             return;
@@ -806,6 +841,7 @@ private:
 
     cube_store bits;
     std::vector<size_t> at;
+    std::vector<std::pair<size_t, size_t>> spans; // of each cube's literals, in words
     // Constant 0 cubes: covered by anything, covering nothing.
     std::vector<bool> zero;
     std::unique_ptr<meet_index> meeting;
