@@ -127,9 +127,10 @@ public:
     }
     bool equal(size_t a, size_t b) const { return std::equal(&bits[a], &bits[a] + 2 * words, &bits[b]); }
     // The cubes a and b share a point: no variable has opposite literals.
-    bool meet(size_t a, size_t b) const
+    // Outside the words [lo, hi) one of them has no literal.
+    bool meet(size_t a, size_t b, size_t lo, size_t hi) const
     {
-        for (size_t w = 0; w < words; w++)
+        for (size_t w = lo; w < hi; w++)
             if ((bits[a + w] & bits[b + words + w]) | (bits[a + words + w] & bits[b + w]))
                 return false;
         return true;
@@ -216,7 +217,10 @@ namespace {
 // variable only meets the cubes with the same literal or none there.
 class meet_index {
 public:
-    meet_index(const cube_store& cubes, const std::vector<size_t>& at, long vars) : cubes(cubes), at(at), vars(vars)
+    // spans: the words holding the literals of each cube (cube_store::span).
+    meet_index(const cube_store& cubes, const std::vector<size_t>& at, const std::vector<std::pair<size_t, size_t>>& spans,
+               long vars)
+        : cubes(cubes), at(at), spans(spans), vars(vars)
     {
         std::vector<size_t> all(at.size());
         for (size_t i = 0; i < all.size(); i++)
@@ -262,7 +266,9 @@ private:
         const node& x = nodes[n];
         if (x.var < 0) {
             for (size_t j : x.bucket)
-                if (cubes.meet(at[i], at[j]) && f(j))
+                if (cubes.meet(at[i], at[j], std::max(spans[i].first, spans[j].first),
+                               std::min(spans[i].second, spans[j].second)) &&
+                    f(j))
                     return true;
             return false;
         }
@@ -272,6 +278,7 @@ private:
 
     const cube_store& cubes;
     const std::vector<size_t>& at;
+    const std::vector<std::pair<size_t, size_t>>& spans;
     long vars;
     std::vector<node> nodes;
     int root;
@@ -831,7 +838,7 @@ private:
     {
         for (size_t c : at)
             spans.push_back(bits.span(c));
-        meeting.reset(new meet_index(bits, at, vars));
+        meeting.reset(new meet_index(bits, at, spans, vars));
         if (primes)
             return;
         containing.reset(new implied_index(bits, vars));
