@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <unordered_map>
@@ -80,6 +81,18 @@ inline size_t bit_count(uint64_t x)
     x = (x & 0x3333333333333333u) + (x >> 2 & 0x3333333333333333u);
     x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
     return static_cast<size_t>((x * 0x0101010101010101u) >> 56);
+}
+
+// 2^-n, exactly: the exponent field written directly where the value is a
+// normal number, the library otherwise.
+inline double half_power(int n)
+{
+    if (n < 0 || n > 1022)
+        return std::ldexp(1.0, -n);
+    const uint64_t b = static_cast<uint64_t>(1023 - n) << 52;
+    double d;
+    std::memcpy(&d, &b, sizeof d);
+    return d;
 }
 
 class cube_store {
@@ -334,7 +347,7 @@ static int covers_everything(const cube_store& store, const std::vector<std::pai
     for (const std::pair<size_t, int>& c : list) {
         if (c.second == 0)
             return 1;
-        size += std::ldexp(1.0, -c.second);
+        size += half_power(c.second);
         const uint64_t* d = store.data(c.first);
         for (size_t w = lo; w < hi; w++) {
             pos[w] |= d[w];
@@ -796,7 +809,7 @@ public:
             const size_t c = parts.add();
             bits.free_part(at[i], at[j], parts, c, spans[j].first, spans[j].second);
             const int n = static_cast<int>(parts.literal_count(c, spans[j].first, spans[j].second));
-            size += std::ldexp(1.0, -n);
+            size += half_power(n);
             part.emplace_back(c, n);
             if (spans[j].first < spans[j].second) {
                 lo = std::min(lo, spans[j].first);
