@@ -1115,37 +1115,60 @@ private:
 // a function over thousands of variables costs what its cubes reach.
 class ordered_widening {
 public:
-    // Frees the literals of values at the increasing indices of order while
-    // (link, node) of m restricted to the cube stays want; true when one
-    // stayed free. Values holds 2 (no literal) outside order.
-    bool widen(const bddpp_manager& manager, int link, const bdd_node* node, int want_value, int* values,
-               const std::vector<long>& order)
+    // Numbers the nodes of (link, node), a function of m, for the widenings
+    // that follow: the walks of each cube then mark nodes in arrays by number
+    // instead of looking them up in tables.
+    void prepare(const bddpp_manager& m, int link, const bdd_node* node)
     {
-        m = &manager;
-        if (levels.size() < static_cast<size_t>(m->Nb_vars())) {
-            levels.resize(static_cast<size_t>(m->Nb_vars()));
-            cube.resize(static_cast<size_t>(m->Nb_vars()), 2);
+        if (levels.size() < static_cast<size_t>(m.Nb_vars())) {
+            levels.resize(static_cast<size_t>(m.Nb_vars()));
+            cube.resize(static_cast<size_t>(m.Nb_vars()), 2);
         }
+        vertices.clear();
+        number.clear();
+        vertices.push_back(vertex{-1, 0, 0, 1}); // the constant node
+        root_link = link;
+        root = number_of(m, node);
+        for (uint32_t v = 1; v < vertices.size(); v++) {
+            const bdd_node* x = nodes[v];
+            const uint32_t t = number_of(m, x->get_then_node());
+            const uint32_t e = number_of(m, x->get_else_node());
+            vertices[v].then_v = t;
+            vertices[v].else_v = e;
+        }
+        nodes.clear();
+        const size_t slots = 2 * vertices.size();
+        if (seen_stamp.size() < slots) {
+            seen_stamp.resize(slots, 0);
+            escape_stamp.resize(slots, 0);
+            escape_value.resize(slots, 0);
+        }
+    }
+
+    // Frees the literals of values at the increasing indices of order while
+    // the prepared function restricted to the cube stays want; true when one
+    // stayed free. Values holds 2 (no literal) outside order.
+    bool widen(int want_value, int* values, const std::vector<long>& order)
+    {
         want = want_value;
         for (long q : order)
             cube[q] = values[q];
-        escapes.start();
-        seen.start();
+        next_stamp();
         for (long i : filled)
             levels[i].clear();
         filled.clear();
         pending.clear();
         lost = false;
         escaping = 0;
-        reach(link, node);
+        reach(root_link, root);
         bool wider = false;
         for (long q : order) {
             settle_above(q, values);
             bool holds = !lost && escaping == 0;
             for (size_t k = 0; holds && k < levels[q].size(); k++) {
-                const std::pair<int, const bdd_node*>& e = levels[q][k];
-                holds = !escapes_from(e.first, e.second->get_then_node()) &&
-                        !escapes_from(e.first * e.second->get_else_link(), e.second->get_else_node());
+                const std::pair<int, uint32_t>& e = levels[q][k];
+                const vertex& x = vertices[e.second];
+                holds = !escapes_from(e.first, x.then_v) && !escapes_from(e.first * x.else_link, x.else_v);
             }
             if (holds) {
                 values[q] = 2;
@@ -1158,28 +1181,60 @@ public:
     }
 
 private:
-    // Adds a reached function; a constant other than want loses the cube.
-    void reach(int link, const bdd_node* node)
+    struct vertex {
+        long index; // of the node's variable, -1 for the constant
+        uint32_t then_v, else_v;
+        int else_link;
+    };
+
+    uint32_t number_of(const bddpp_manager& m, const bdd_node* node)
     {
-        if (node->is_constant()) {
+        if (node->is_constant())
+            return 0;
+        auto found = number.find(node);
+        if (found != number.end())
+            return found->second;
+        const uint32_t v = static_cast<uint32_t>(vertices.size());
+        number.emplace(node, v);
+        vertices.push_back(vertex{m.Bdd_node_index(node), 0, 0, node->get_else_link()});
+        if (nodes.size() <= v)
+            nodes.resize(v + 1);
+        nodes[v] = node;
+        return v;
+    }
+
+    static size_t slot(int link, uint32_t v) { return 2 * static_cast<size_t>(v) + (link == -1); }
+
+    void next_stamp()
+    {
+        if (++stamp == 0) {
+            std::fill(seen_stamp.begin(), seen_stamp.end(), 0);
+            std::fill(escape_stamp.begin(), escape_stamp.end(), 0);
+            stamp = 1;
+        }
+    }
+
+    // Adds a reached function; a constant other than want loses the cube.
+    void reach(int link, uint32_t v)
+    {
+        if (v == 0) {
             if ((link == 1) != (want == 1))
                 lost = true;
             return;
         }
-        const uint64_t key = reinterpret_cast<uintptr_t>(node) << 1 | (link == -1);
-        const std::pair<int*, bool> found = seen.find(key);
-        if (found.second)
+        const size_t s = slot(link, v);
+        if (seen_stamp[s] == stamp)
             return;
-        *found.first = 1;
-        const long at = m->Bdd_node_index(node);
-        std::vector<std::pair<int, const bdd_node*>>& level = levels[at];
+        seen_stamp[s] = stamp;
+        const long at = vertices[v].index;
+        std::vector<std::pair<int, uint32_t>>& level = levels[at];
         if (level.empty()) {
             filled.push_back(at);
             pending.push_back(at);
             std::push_heap(pending.begin(), pending.end(), std::greater<long>());
         }
-        level.emplace_back(link, node);
-        if (escapes_from(link, node))
+        level.emplace_back(link, v);
+        if (escapes_from(link, v))
             ++escaping;
     }
 
@@ -1192,48 +1247,59 @@ private:
             std::pop_heap(pending.begin(), pending.end(), std::greater<long>());
             pending.pop_back();
             for (size_t k = 0; k < levels[i].size(); k++) {
-                const std::pair<int, const bdd_node*> e = levels[i][k];
+                const std::pair<int, uint32_t> e = levels[i][k];
                 if (escapes_from(e.first, e.second))
                     --escaping;
-                const int el = e.first * e.second->get_else_link();
+                const vertex& x = vertices[e.second];
+                const int el = e.first * x.else_link;
+                const uint32_t t = x.then_v, f = x.else_v;
                 if (values[i] != 0)
-                    reach(e.first, e.second->get_then_node());
+                    reach(e.first, t);
                 if (values[i] != 1)
-                    reach(el, e.second->get_else_node());
+                    reach(el, f);
             }
         }
     }
 
-    // Whether (link, node) restricted to the cube's first literals has a
-    // point of value other than want.
-    bool escapes_from(int link, const bdd_node* node)
+    // Whether (link, v) restricted to the cube's first literals has a point
+    // of value other than want.
+    bool escapes_from(int link, uint32_t v)
     {
-        if (node->is_constant())
+        if (v == 0)
             return (link == 1) != (want == 1);
-        const uint64_t key = reinterpret_cast<uintptr_t>(node) << 1 | (link == -1);
-        const std::pair<int*, bool> found = escapes.find(key);
-        if (found.second)
-            return *found.first != 0;
-        const long i = m->Bdd_node_index(node);
-        const int el = link * node->get_else_link();
+        const size_t s = slot(link, v);
+        if (escape_stamp[s] == stamp)
+            return escape_value[s] != 0;
+        const vertex& x = vertices[v];
+        const long i = x.index;
+        const int el = link * x.else_link;
+        const uint32_t t = x.then_v, f = x.else_v;
         bool r;
         if (cube[i] == 1)
-            r = escapes_from(link, node->get_then_node());
+            r = escapes_from(link, t);
         else if (cube[i] == 0)
-            r = escapes_from(el, node->get_else_node());
+            r = escapes_from(el, f);
         else
-            r = escapes_from(link, node->get_then_node()) || escapes_from(el, node->get_else_node());
-        *escapes.find(key).first = r ? 1 : 0;
+            r = escapes_from(link, t) || escapes_from(el, f);
+        escape_stamp[s] = stamp;
+        escape_value[s] = r ? 1 : 0;
         return r;
     }
 
-    const bddpp_manager* m = nullptr;
-    std::vector<std::vector<std::pair<int, const bdd_node*>>> levels;
+    // The prepared function: its nodes by number (0 the constant).
+    std::vector<vertex> vertices;
+    std::unordered_map<const bdd_node*, uint32_t> number;
+    std::vector<const bdd_node*> nodes; // while numbering
+    int root_link = 1;
+    uint32_t root = 0;
+    // Marks of the current cube, by 2 * number + (complemented).
+    std::vector<unsigned> seen_stamp, escape_stamp;
+    std::vector<unsigned char> escape_value;
+    unsigned stamp = 0;
+    std::vector<std::vector<std::pair<int, uint32_t>>> levels;
     std::vector<int> cube;
     std::vector<long> filled;  // the levels holding a reached node
     std::vector<long> pending; // those not settled yet, as a heap of the least first
-    restriction_memo escapes;
-    restriction_memo seen;
     int want = 1;
     bool lost = false;
     size_t escaping = 0;
@@ -1266,6 +1332,7 @@ const bdd_cube_lists& bddpp_manager::sop_1_lists(const bdd& f)
     std::vector<int> values(nb_vars, 2);
     std::vector<long> order;
     ordered_widening& widening = widening_space();
+    widening.prepare(*this, f.link_type(), f.node());
     cube_store bits(nb_vars);
     std::vector<size_t> at;
     size_t from = 0;
@@ -1276,7 +1343,7 @@ const bdd_cube_lists& bddpp_manager::sop_1_lists(const bdd& f)
             values[i] = static_cast<int>(first.literals[from] & 1);
             order.push_back(i);
         }
-        widening.widen(*this, f.link_type(), f.node(), 1, values.data(), order);
+        widening.widen(1, values.data(), order);
         const size_t c = bits.add();
         for (long i : order) {
             if (values[i] != 2)
@@ -1386,6 +1453,7 @@ bdd bddpp_manager::simplify3_fast(const bdd& f, const bdd& c)
     std::vector<long> order;
     restriction_memo known;
     ordered_widening& widening = widening_space();
+    widening.prepare(*this, c.link_type(), c.node());
     // The enlarged primes, each once: the result is their OR, in any order.
     cube_store wide(nb_vars);
     std::vector<size_t> kept;
@@ -1401,7 +1469,7 @@ bdd bddpp_manager::simplify3_fast(const bdd& f, const bdd& c)
                 order.push_back(i);
         }
         if (std::is_sorted(order.begin(), order.end())) {
-            widening.widen(*this, c.link_type(), c.node(), 0, values.data(), order);
+            widening.widen(0, values.data(), order);
         } else {
             for (long i : order) {
                 const int held = values[i];
