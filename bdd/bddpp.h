@@ -527,6 +527,10 @@ private:
     // Whether the diagram of node reads variable id: a walk of the nodes
     // above that variable in the order, stopping at the first met.
     bool reads_variable(const bdd_node* node, long id) const;
+    // Bdd_simplify where node numbers are not observed: the same function,
+    // each run of variables that can all be quantified found by doubling and
+    // halving its length and quantified in one pass.
+    bdd simplify_by_runs(const bdd& f, const bdd& c, const std::vector<long>& ids);
     // A new stamp for the visit field of the nodes a walk meets.
     uint32_t new_visit() const;
 

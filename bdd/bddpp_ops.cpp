@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <unordered_map>
 
 using std::endl;
 
@@ -356,11 +357,94 @@ bdd bddpp_manager::Bdd_simplify(const bdd& f, const bdd& c)
         return f;
     bdd r = f;
     const std::shared_ptr<const std::vector<long>> ids = support_of(f.node());
+    if (policy.free_nodes())
+        return simplify_by_runs(f, c, *ids);
     for (long id : *ids) {
         const bdd v = Bdd_var_by_id(id);
         const bdd e = Bdd_exist(r, v);
         if (Bdds_excl(e, c))
             r = e;
+    }
+    return r;
+}
+
+// f quantified existentially over the variables of marked indices, the
+// last of them at index last.
+static bdd exist_marked(bddpp_manager& m, const bdd& f, const std::vector<char>& marked, long last,
+                        std::unordered_map<uint64_t, bdd>& done)
+{
+    if (f.node()->is_constant())
+        return f;
+    const long i = m.Bdd_node_index(f.node());
+    if (i > last)
+        return f;
+    const uint64_t key = static_cast<uint64_t>(f.global_id()) << 1 | (f.link_type() == -1 ? 1u : 0u);
+    auto found = done.find(key);
+    if (found != done.end())
+        return found->second;
+    const bdd t = exist_marked(m, m.Bdd_then(f), marked, last, done);
+    const bdd e = exist_marked(m, m.Bdd_else(f), marked, last, done);
+    const bdd r = marked[i] ? m.Bdd_or(t, e) : m.Bdd_ite(1, i, t, e);
+    done.emplace(key, r);
+    return r;
+}
+
+// The quantification of the variables in turn keeps each one whose removal
+// would meet c. Once r meets c no further removal can leave it, and once a
+// set of variables can go together each of them can go in turn: so from
+// each variable the longest run that can go together is found by doubling
+// its length, then halving the last step, and the variable after it stays.
+bdd bddpp_manager::simplify_by_runs(const bdd& f, const bdd& c, const std::vector<long>& ids)
+{
+    std::vector<char> marked(static_cast<size_t>(nb_vars), 0);
+    auto quantified = [&](const bdd& g, size_t from, size_t to) {
+        if (from >= to)
+            return g;
+        long last = -1;
+        for (size_t k = from; k < to; k++) {
+            const long i = id_to_index[ids[k]];
+            marked[i] = 1;
+            last = std::max(last, i);
+        }
+        std::unordered_map<uint64_t, bdd> done;
+        const bdd r = exist_marked(*this, g, marked, last, done);
+        for (size_t k = from; k < to; k++)
+            marked[id_to_index[ids[k]]] = 0;
+        return r;
+    };
+    bdd r = f;
+    const size_t n = ids.size();
+    size_t at = 0;
+    while (at < n) {
+        // cur: r quantified over ids[at, good), which can all go.
+        bdd cur = r;
+        size_t good = at, step = 1, bad = n + 1;
+        while (good < n) {
+            const size_t to = std::min(n, good + step);
+            const bdd next = quantified(cur, good, to);
+            if (!Bdds_excl(next, c)) {
+                bad = to;
+                break;
+            }
+            cur = next;
+            good = to;
+            step *= 2;
+        }
+        if (bad > n)
+            return cur;
+        // The first variable that stays lies in [good, bad).
+        while (bad - good > 1) {
+            const size_t mid = good + (bad - good) / 2;
+            const bdd next = quantified(cur, good, mid);
+            if (Bdds_excl(next, c)) {
+                cur = next;
+                good = mid;
+            } else {
+                bad = mid;
+            }
+        }
+        r = cur;
+        at = good + 1;
     }
     return r;
 }

@@ -295,8 +295,9 @@ TEST(BddEngineDifferential, CoversOverManyWordsMatchTheOnesOnDiagrams)
             << "seed " << seed;
 }
 
-// The widening of primes against a constraint (Bdd_simplify3) and of the
-// level-1 cubes where nodes cannot be seen, against the literal engine's:
+// The widening of primes against a constraint (Bdd_simplify3), of the
+// function itself (Bdd_simplify) and of the level-1 cubes where nodes cannot
+// be seen, against the literal engine's:
 // random sums of products over variables whose ids follow the order or not
 // (the primes are widened in increasing id), with constraints disjoint from
 // the function, overlapping it, or empty.
@@ -350,6 +351,10 @@ TEST(BddEngineDifferential, WideningMatchesTheLiteralOne)
         std::vector<std::string> texts;
         const bdd wider = m.Bdd_simplify3(f, c);
         texts.push_back(m.Print_sop_to_String("+", ".", "!", "", wider, 0));
+        // The variables quantified in turn while f stays disjoint from c:
+        // by runs on the fast engine.
+        const bdd simpler = m.Bdd_simplify(f, c);
+        texts.push_back(m.Print_sop_to_String("+", ".", "!", "", simpler, 0));
         bdd_list cover;
         m.Bdd_sop(f, cover, 1);
         texts.push_back(bdd_test::text_of(m, cover));
