@@ -71,8 +71,6 @@ struct tdd_graph {
     }
 };
 
-// Cubes as bit sets over variable indices: one word array for the positive
-// literals and one for the negative ones, in one flat store.
 // Bits set in x, without the library call that a build for any x86-64
 // makes of the builtin.
 inline size_t bit_count(uint64_t x)
@@ -95,6 +93,8 @@ inline double half_power(int n)
     return d;
 }
 
+// Cubes as bit sets over variable indices: one word array for the positive
+// literals and one for the negative ones, in one flat store.
 class cube_store {
 public:
     explicit cube_store(long vars) : words(static_cast<size_t>((vars + 63) / 64)) {}
@@ -577,7 +577,7 @@ struct bit_walk {
 // literals, either edge by edge or literal by literal, whichever is fewer.
 class implied_index {
 public:
-    implied_index(const cube_store& cubes, long) : cubes(cubes), nodes(1) {}
+    explicit implied_index(const cube_store& cubes) : cubes(cubes), nodes(1) {}
 
     void add(size_t c, uint32_t number)
     {
@@ -854,7 +854,7 @@ private:
         meeting.reset(new meet_index(bits, at, spans, vars));
         if (primes)
             return;
-        containing.reset(new implied_index(bits, vars));
+        containing.reset(new implied_index(bits));
         for (size_t i = 0; i < at.size(); i++)
             containing->add(at[i], static_cast<uint32_t>(i));
     }
@@ -924,7 +924,7 @@ static void prime_cubes(bddpp_manager& m, const bdd& f, cube_store& cubes, std::
     }
     // A later entry that implies a kept earlier one goes (an entry that went
     // could only remove entries that a kept one removes too).
-    implied_index kept(cubes, m.Nb_vars());
+    implied_index kept(cubes);
     for (size_t j = 0; j < w.entries; j++) {
         const size_t c = cubes.add();
         std::copy(w.dense.begin() + static_cast<long>(w.words * j), w.dense.begin() + static_cast<long>(w.words * (j + 1)),
@@ -967,22 +967,17 @@ namespace {
 // The answers of one restriction test per (node, link), in a table reused
 // from test to test: a new test only moves to a new stamp, so that nothing
 // is cleared and nothing is allocated once the table is large enough. Each
-// test starts on a first part of the table and widens it as it fills: most
-// tests are short, and a short test then stays within a few cache lines. The
-// first part is as large as the previous test needed, since the tests of one
-// walk are alike: long tests then do not rehash the same answers again.
+// test starts on the table's first small part and widens it as it fills:
+// most tests are short, and a short test then stays within a few cache lines.
 class restriction_memo {
 public:
     void start()
     {
-        // A part that the previous test filled to less than a quarter halves.
-        if (mask + 1 > first_size && 4 * used <= mask + 1)
-            mask = (mask + 1) / 2 - 1;
-        mask = std::max(mask, first_size - 1);
         next_stamp();
         used = 0;
-        if (slots.size() < mask + 1)
-            slots.resize(mask + 1);
+        mask = first_size - 1;
+        if (slots.size() < first_size)
+            slots.resize(first_size);
     }
     // The slot of key: its value when found is true, else the place to fill.
     std::pair<int*, bool> find(uint64_t key)

@@ -355,10 +355,10 @@ bdd bddpp_manager::Bdd_simplify(const bdd& f, const bdd& c)
 {
     if (!f.node() || f.node() == one_node)
         return f;
-    bdd r = f;
     const std::shared_ptr<const std::vector<long>> ids = support_of(f.node());
     if (policy.free_nodes())
         return simplify_by_runs(f, c, *ids);
+    bdd r = f;
     for (long id : *ids) {
         const bdd v = Bdd_var_by_id(id);
         const bdd e = Bdd_exist(r, v);
