@@ -7,7 +7,7 @@
 #include "Bddexpression.h"
 #include "FBA_dot.h"
 #include "bddpp.h"
-#include "bddpp_verilog.h"
+#include "verilog_writer.h"
 #include "class_gt_parser.h"
 #include "formspp.h"
 #include "g_time.h"
@@ -17,9 +17,12 @@
 #include "kelm_compil_equational.h"
 #include "kelm_compil_reachable.h"
 #include "kelm_error.h"
+#include "trace_modes.h"
 #include "kelm_run.h"
+#include "run_options.h"
 #include "target_files.h"
 #include "target_names.h"
+#include "target_table.h"
 #include "winkelm_interface.h"
 
 #include <cstdlib>
@@ -33,43 +36,8 @@
 #include <sstream>
 #include <vector>
 
-int simul_mode = 0;
-int noarrange_mode = 0;
-int no_interpreted_parallelism_check_mode = 0;
-int optimisation_mode = 0;
-int step_mode = 0;
-int equ_mode = 0;
-int sc_mode = 0;
-int tev_mode = 0;
-int lustre_mode = 0;
-int esterel_mode = 0;
-int blif_mode = 0;
-int vm_mode = 0;
-int internal_mode = 0;
-int c_mode = 0;
-int ino_mode = 0;
-int vhdl_mode = 0;
-int altera_mode = 0;
-int doc_mode = 0;
-int verilog_mode = 0;
-int svg_mode = 0;
-int dot_mode = 0;
-int run_mode = 0;
-String run_file;
-
 const char* const kelm_version = "5.5.6";
 static const char* const kelm_author = "Lomar";
-
-void reset_mode_flags()
-{
-    for (int* flag : {&simul_mode, &explain_mode, &show_mode, &noarrange_mode,
-                      &no_interpreted_parallelism_check_mode, &optimisation_mode, &step_mode, &equ_mode,
-                      &sc_mode, &tev_mode, &lustre_mode, &esterel_mode, &blif_mode, &vm_mode, &internal_mode,
-                      &c_mode, &ino_mode, &vhdl_mode, &altera_mode, &doc_mode, &verilog_mode, &svg_mode, &dot_mode,
-                      &run_mode, &batch_mode})
-        *flag = 0;
-    run_file.clear();
-}
 
 String chart_base_name(const String& argument)
 {
@@ -89,55 +57,6 @@ void kelm_fail(const String& text)
 }
 
 namespace {
-
-struct option_entry {
-    const char* text;
-    int* flag;
-    int value;
-};
-
-const option_entry option_table[] = {
-    {"-simul", &simul_mode, 1},
-    {"-explain", &explain_mode, 1},
-    {"-show", &show_mode, 1},
-    {"-noarrange", &noarrange_mode, 1},
-    {"-noipcheck", &no_interpreted_parallelism_check_mode, 1},
-    {"-O0", &optimisation_mode, 0},
-    {"-O1", &optimisation_mode, 1},
-    {"-O2", &optimisation_mode, 2},
-    {"-step", &step_mode, 1},
-    {"-equational", &equ_mode, 1},
-    {"-sc", &sc_mode, 1},
-    {"-tev", &tev_mode, 1},
-    {"-lustre", &lustre_mode, 1},
-    {"-esterel", &esterel_mode, 1},
-    {"-blif", &blif_mode, 1},
-    {"-vm", &vm_mode, 1},
-    {"-intern", &internal_mode, 1},
-    {"-c", &c_mode, 1},
-    {"-ino", &ino_mode, 1},
-    {"-vhdl", &vhdl_mode, 1},
-    {"-altera", &altera_mode, 1},
-    {"-doc", &doc_mode, 1},
-    {"-svg", &svg_mode, 1},
-    {"-dot", &dot_mode, 1},
-    {"-verilog", &verilog_mode, 1},
-    {"-batch", &batch_mode, 1},
-};
-
-// Sets the flag of one option; 0 when the argument is no option.
-int apply_option(const String& argument)
-{
-    for (const option_entry& option : option_table) {
-        if (argument == option.text) {
-            *option.flag = option.value;
-            if (option.flag == &altera_mode)
-                vhdl_mode = 1;
-            return 1;
-        }
-    }
-    return 0;
-}
 
 void print_help()
 {
@@ -224,58 +143,7 @@ void print_version()
 // --help: the usage in English, one line per option, GNU style.
 void print_usage()
 {
-    static const char* const lines[] = {
-        "Usage: kelm CHART[.gt] [OPTION]...",
-        "  or:  kelm -h | -v | --help | --version",
-        "  or:  kelm",
-        "Compile the GRAFCET chart CHART.gt into a synchronous boolean automaton and",
-        "write it in the notations that the options ask for, each into CHART followed",
-        "by the extension of its target; CHART.log is always written. The chart name",
-        "comes first. Without arguments kelm opens its window (a display is needed).",
-        "",
-        "Targets:",
-        "  -sc            SC circuit for the Esterel tool chain (.sc; not with",
-        "                   -equational)",
-        "  -tev           boolean equations for the TEV analyser (.ba)",
-        "  -lustre        Lustre node (.lus)",
-        "  -esterel       Esterel module (.strl)",
-        "  -vm            Vemo module (.vm)",
-        "  -blif          BLIF netlist (.blif)",
-        "  -vhdl          VHDL entity and architecture (.vhd)",
-        "  -altera        the VHDL file with std_logic, for Altera devices",
-        "  -verilog       Verilog-2005 module (.v)",
-        "  -c             C reaction function (.c) and its header (.h)",
-        "  -ino           Arduino sketch (.ino)",
-        "  -doc           documentation in French (.doc)",
-        "  -intern        the automaton's own dump (.fba; not with -equational)",
-        "  -svg           the chart as drawn (.svg)",
-        "  -dot           the reachable situations for Graphviz (.dot)",
-        "  -run FILE      run the reactions of FILE one by one, report in CHART.run",
-        "",
-        "Compilation:",
-        "  -equational    equational compilation (one register per step) instead of",
-        "                   the search of the reachable situations",
-        "  -O0, -O1, -O2  optimisation level of the sums of products (default -O0)",
-        "  -step          guard every transition: one level of transitions per",
-        "                   reaction",
-        "  -noipcheck     skip the interpreted-parallelism check",
-        "  -noarrange     skip the BDD clean-up after compilation",
-        "  -simul         export every step as two outputs (pw3 simulator)",
-        "",
-        "Messages:",
-        "  -explain       trace the reading and the compilation into CHART.log",
-        "  -show          progress lines on standard output",
-        "  -batch         messages on standard error only, never in a message box",
-        "                   (the same when KELM_BATCH is set and not 0)",
-        "",
-        "  -h             the historical help, in French",
-        "  -v             the version line",
-        "      --help     display this help and exit",
-        "      --version  output version information and exit",
-        "",
-        "Exit status: 0 on success (warnings included), 1 on an error.",
-    };
-    for (const char* line : lines)
+    for (const String& line : usage_lines())
         std::cout << line << std::endl;
 }
 
@@ -307,21 +175,14 @@ int batch_asked_by_environment()
     return value && *value && String(value) != "0";
 }
 
-int some_output_requested()
-{
-    return sc_mode || tev_mode || lustre_mode || esterel_mode || blif_mode || vm_mode || internal_mode ||
-           simul_mode || c_mode || ino_mode || vhdl_mode || doc_mode || verilog_mode || svg_mode || dot_mode ||
-           run_mode;
-}
-
 // The writers of one automaton, each bound to it and to the run's options,
-// and every name that its targets write. The writers of the languages that
-// reserve names receive the names to write in their place.
+// and every name that its targets write. A writer receives one stream per
+// extension of its target, and the names to write in place of the reserved
+// names of its language.
+using file_writer = std::function<void(const std::vector<std::ostream*>& files, const bdd_written_names& renamed)>;
 struct target_writers {
     std::vector<String> names;
-    std::function<void(std::ostream&)> sc, blif, fba, doc;
-    std::function<void(std::ostream&, const bdd_written_names&)> tev, esterel, lustre, vm, ino, vhdl, verilog;
-    std::function<void(std::ostream&, std::ostream&, const bdd_written_names&)> c;
+    std::map<target_id, file_writer> write;
 };
 
 // The names that a file of the language writes in place of its reserved
@@ -340,122 +201,73 @@ bdd_written_names renamings_for(const target_writers& writers, std::optional<tar
     return renamed;
 }
 
-// A module named like one of its signals gets another name in the Verilog
-// file; names: the module's, then every name of the file.
-void report_verilog_module_name(const std::vector<String>& names, const bdd_written_names& renamed,
-                                const String& file)
+// Calls the writers of the requested targets in the order of the table of
+// targets. The documentation stays pending: the CPU time line completes it.
+void generate_outputs(target_files& files, const target_writers& writers, const run_options& options)
 {
-    auto written = [&renamed](const String& name) {
-        auto found = renamed.find(name);
-        return found == renamed.end() ? name : found->second;
-    };
-    std::set<String> signals = {"reset", "clk", "unused"};
-    for (size_t k = 1; k < names.size(); k++)
-        signals.insert(written(names[k]));
-    const String module = written(names.front());
-    const String name = Verilog_module_name(module, signals);
-    if (name != module)
-        kelm_report("WARNING: the module \"" + module + "\" has the name of one of its signals, which Verilator " +
-                    "refuses: written \"" + name + "\" in " + file);
-}
-
-// Calls the writers of the requested targets in the fixed order of a run.
-// The documentation stays pending: the CPU time line completes it.
-void generate_outputs(target_files& files, const target_writers& writers)
-{
-    if (!some_output_requested()) {
+    if (!options.some_output_requested()) {
         kelm_report("Warning: no outputs required : only generation of .log file ...");
         return;
     }
-    if (show_mode)
+    if (options.show)
         std::cout << "GENERATION" << std::endl;
-    using plain_writer = std::function<void(std::ostream&)>;
-    using renaming_writer = std::function<void(std::ostream&, const bdd_written_names&)>;
     // The warnings name the files without their folder.
     const String& path = files.base_name();
     const String base = path.substr(path.rfind('/') + 1);
-    auto write = [&files](const String& extension, const plain_writer& writer, bool keep_pending = false) {
-        files.write(
-            extension,
-            [&writer](std::ostream& out) {
-                if (writer)
-                    writer(out);
-            },
-            keep_pending);
-    };
-    auto write_renamed = [&](const String& extension, std::optional<target_language> language,
-                             const renaming_writer& writer) {
-        const bdd_written_names renamed = renamings_for(writers, language, base + extension);
-        write(extension, [&](std::ostream& out) {
-            if (writer)
-                writer(out, renamed);
-        });
-    };
-    if (sc_mode) {
-        if (equ_mode)
-            kelm_report("SC generation is incompatible with the equationnal compilation mode");
+    for (const target_row& row : target_table()) {
+        if (!options.wants(row.id))
+            continue;
+        if (options.equational && row.equational == in_equational_mode::refused) {
+            kelm_report(row.refusal);
+            continue;
+        }
+        if (options.equational && row.equational == in_equational_mode::skipped)
+            continue;
+        String file_names;
+        for (const char* extension : row.extensions)
+            file_names += (file_names.empty() ? "" : " and ") + base + extension;
+        const bdd_written_names renamed =
+            renamings_for(writers, options.equational ? row.equational_language : row.language, file_names);
+        if (row.name_warning) {
+            const String warning = row.name_warning(writers.names, renamed, file_names);
+            if (!warning.empty())
+                kelm_report(warning);
+        }
+        auto found = writers.write.find(row.id);
+        auto write = [&](const std::vector<std::ostream*>& streams) {
+            if (found != writers.write.end())
+                found->second(streams, renamed);
+        };
+        if (row.extensions.size() == 2)
+            files.write_pair(row.extensions[0], row.extensions[1],
+                             [&](std::ostream& first, std::ostream& second) { write({&first, &second}); });
         else
-            write(".sc", writers.sc);
-    }
-    // The equational TEV writer writes no name.
-    if (tev_mode)
-        write_renamed(".ba", equ_mode ? std::nullopt : std::optional(target_language::tev), writers.tev);
-    if (esterel_mode)
-        write_renamed(".strl", target_language::esterel, writers.esterel);
-    if (lustre_mode)
-        write_renamed(".lus", target_language::lustre, writers.lustre);
-    if (blif_mode)
-        write(".blif", writers.blif);
-    if (vm_mode)
-        write_renamed(".vm", target_language::vemo, writers.vm);
-    if (internal_mode && !equ_mode)
-        write(".fba", writers.fba);
-    if (c_mode) {
-        const bdd_written_names renamed = renamings_for(writers, target_language::c, base + ".c and " + base + ".h");
-        files.write_pair(".c", ".h", [&](std::ostream& c_file, std::ostream& h_file) {
-            if (writers.c)
-                writers.c(c_file, h_file, renamed);
-        });
-    }
-    if (ino_mode)
-        write_renamed(".ino", target_language::arduino, writers.ino);
-    if (vhdl_mode)
-        write_renamed(".vhd", target_language::vhdl, writers.vhdl);
-    if (doc_mode)
-        write(".doc", writers.doc, true);
-    // Last: its covers may build nodes that no other target may see.
-    if (verilog_mode) {
-        const bdd_written_names renamed = renamings_for(writers, target_language::verilog, base + ".v");
-        report_verilog_module_name(writers.names, renamed, base + ".v");
-        write(".v", [&](std::ostream& out) {
-            if (writers.verilog)
-                writers.verilog(out, renamed);
-        });
+            files.write(row.extensions[0], [&](std::ostream& out) { write({&out}); }, row.completed_by_run_time);
     }
 }
 
-// The BDD clean-up after a compilation, skipped when noarrange_mode is set.
-void clean_up_and_reorder(std::ostream& log, const std::function<long()>& node_count,
+// The BDD clean-up after a compilation, when the options ask for it.
+void clean_up_and_reorder(const run_options& options, std::ostream& log, const std::function<long()>& node_count,
                           const std::function<void()>& clean, const std::function<void()>& reorder)
 {
-    if (noarrange_mode)
+    if (!options.clean_up())
         return;
-    if (show_mode)
+    if (options.show)
         std::cout << "RE-ENUMERATION of BDD variables" << std::endl;
-    if (explain_mode)
+    if (options.explain)
         log << "RE-ENUMARATION of BDD variables" << std::endl
             << "  before garbage collector: " << node_count() << " BDD nodes" << std::endl;
     clean();
-    if (explain_mode)
+    if (options.explain)
         log << "  after garbage collector: " << node_count() << " BDD nodes" << std::endl;
     reorder();
-    if (explain_mode)
+    if (options.explain)
         log << "  after scheduling: " << node_count() << " BDD nodes" << std::endl << std::endl;
 }
 
 // The reactions of -run, read before compiling so that a faulty file stops
 // the run at once.
-std::vector<run_reaction> read_reactions(const tpen_fichier& chart)
+std::vector<run_reaction> read_reactions(const tpen_fichier& chart, const String& run_file)
 {
     std::vector<run_reaction> reactions;
     std::ifstream in(run_file);
@@ -471,12 +283,14 @@ std::vector<run_reaction> read_reactions(const tpen_fichier& chart)
 
 // Writes the report of -run into the .run file, and to standard output under
 // -show; warns when reactions were refused or their levels not shown.
-void write_run(target_files& files, const std::function<run_summary(std::ostream&)>& run)
+void write_run(target_files& files, const run_options& options,
+               const std::function<run_summary(std::ostream&)>& run)
 {
+    const String& run_file = *options.run_file;
     std::ostringstream text;
     const run_summary summary = run(text);
     files.write(".run", [&text](std::ostream& out) { out << text.str(); });
-    if (show_mode)
+    if (options.show)
         std::cout << text.str() << std::flush;
     if (summary.not_run)
         kelm_report("WARNING: " + std::to_string(summary.not_run) + " of the " + std::to_string(summary.reactions) +
@@ -507,81 +321,93 @@ void report_partial_readings(const tpen_BDD_fichier& bdd_chart)
 }
 
 // Default mode: the automaton of the reachable situations.
-void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files& files,
+void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files& files, const run_options& options,
                         const std::list<String>& impulse_outputs, const std::vector<run_reaction>& reactions)
 {
     std::cerr << "RECHERCHE PAR ETAT ACCESSIBLES demande" << std::endl;
     // The clean-up lines print the automaton's node count; its manager takes
     // the policy of the chart's.
-    chart.man()->Set_node_numbers_observed(explain_mode && !noarrange_mode);
-    std::unique_ptr<FBA> fba = genere_FBA_symbolique(chart, log, some_output_requested() || explain_mode);
+    chart.man()->Set_node_numbers_observed(options.explain && options.clean_up());
+    std::unique_ptr<FBA> fba = genere_FBA_symbolique(chart, log, options.some_output_requested() || options.explain);
     // Action conditions are parsed by the compilation: report their unknown names after it.
     report_unknown_names(chart);
 
     FBA& automaton = *fba;
     clean_up_and_reorder(
-        log, [&automaton] { return static_cast<long>(automaton.get_bdd_nodes_number()); },
+        options, log, [&automaton] { return static_cast<long>(automaton.get_bdd_nodes_number()); },
         [&automaton] { automaton.bdd_garbage_collector(); }, [&automaton] { automaton.bdd_var_reorder(); });
     // No node number of the automaton's manager is printed from here on, so
     // its covers may go through other intermediate functions.
     automaton.get_manager()->Set_node_numbers_observed(false);
-    if (explain_mode) {
+    if (options.explain) {
         log << std::endl << "BOOLEAN AUTOMATON:" << std::endl << std::endl << std::flush;
         log << automaton;
     }
 
-    const int level = optimisation_mode;
-    const int altera = altera_mode;
+    const int level = options.level;
+    const int altera = options.altera;
+    using streams = std::vector<std::ostream*>;
     target_writers writers;
     writers.names = automaton.names_in_targets();
-    writers.sc = [&](std::ostream& out) { automaton.SC_put(out, level); };
-    writers.tev = [&](std::ostream& out, const bdd_written_names& renamed) { automaton.TEV_put(out, level, renamed); };
-    writers.esterel = [&](std::ostream& out, const bdd_written_names& renamed) {
-        automaton.ESTEREL_put(out, level, renamed);
+    writers.write = {
+        {target_id::sc, [&](const streams& out, const bdd_written_names&) { automaton.SC_put(*out[0], level); }},
+        {target_id::tev,
+         [&](const streams& out, const bdd_written_names& renamed) { automaton.TEV_put(*out[0], level, renamed); }},
+        {target_id::esterel,
+         [&](const streams& out, const bdd_written_names& renamed) {
+             automaton.ESTEREL_put(*out[0], level, renamed);
+         }},
+        {target_id::lustre,
+         [&](const streams& out, const bdd_written_names& renamed) {
+             automaton.LUSTRE_put(*out[0], level, renamed);
+         }},
+        {target_id::blif, [&](const streams& out, const bdd_written_names&) { automaton.BLIF_put(*out[0], level); }},
+        {target_id::vm,
+         [&](const streams& out, const bdd_written_names& renamed) { automaton.VM_put(*out[0], level, renamed); }},
+        {target_id::fba, [&](const streams& out, const bdd_written_names&) { automaton.FBA_put(*out[0], level); }},
+        {target_id::c,
+         [&](const streams& out, const bdd_written_names& renamed) {
+             automaton.c_put(*out[0], *out[1], level, renamed);
+         }},
+        {target_id::ino,
+         [&](const streams& out, const bdd_written_names& renamed) {
+             std::list<String> impulsive = impulse_outputs;
+             automaton.ino_put_grafcet(*out[0], level, impulsive, renamed);
+         }},
+        {target_id::vhdl,
+         [&](const streams& out, const bdd_written_names& renamed) {
+             automaton.VHDL_put(*out[0], altera, level, renamed);
+         }},
+        {target_id::doc, [&](const streams& out, const bdd_written_names&) { automaton.DOC_put(*out[0], level); }},
+        {target_id::verilog,
+         [&](const streams& out, const bdd_written_names& renamed) {
+             automaton.VERILOG_put(*out[0], level, renamed);
+         }},
     };
-    writers.lustre = [&](std::ostream& out, const bdd_written_names& renamed) {
-        automaton.LUSTRE_put(out, level, renamed);
-    };
-    writers.blif = [&](std::ostream& out) { automaton.BLIF_put(out, level); };
-    writers.vm = [&](std::ostream& out, const bdd_written_names& renamed) { automaton.VM_put(out, level, renamed); };
-    writers.fba = [&](std::ostream& out) { automaton.FBA_put(out, level); };
-    writers.c = [&](std::ostream& c_file, std::ostream& h_file, const bdd_written_names& renamed) {
-        automaton.c_put(c_file, h_file, level, renamed);
-    };
-    writers.ino = [&](std::ostream& out, const bdd_written_names& renamed) {
-        std::list<String> impulsive = impulse_outputs;
-        automaton.ino_put_grafcet(out, level, impulsive, renamed);
-    };
-    writers.vhdl = [&](std::ostream& out, const bdd_written_names& renamed) {
-        automaton.VHDL_put(out, altera, level, renamed);
-    };
-    writers.doc = [&](std::ostream& out) { automaton.DOC_put(out, level); };
-    writers.verilog = [&](std::ostream& out, const bdd_written_names& renamed) {
-        automaton.VERILOG_put(out, level, renamed);
-    };
-    generate_outputs(files, writers);
+    generate_outputs(files, writers, options);
     // Last: both build nodes in the managers, which no target may see.
     const std::list<String> impulses = chart.liste_outputs_impulsionnelles();
-    if (dot_mode)
+    if (options.dot)
         files.write(".dot", [&](std::ostream& out) { DOT_put(automaton, out, level, impulses); });
-    if (run_mode)
-        write_run(files, [&](std::ostream& out) { return reactions_FBA_put(chart, automaton, reactions, impulses, out); });
+    if (options.run_file)
+        write_run(files, options,
+                  [&](std::ostream& out) { return reactions_FBA_put(chart, automaton, reactions, impulses, out); });
     fba.reset();
 }
 
 // -equational: the equation automaton of set/reset registers.
-void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files& files,
+void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files& files, const run_options& options,
                          const std::list<String>& impulse_outputs, const std::vector<run_reaction>& reactions)
 {
     std::cerr << "EQU_MODE demande" << std::endl;
-    if (explain_mode)
+    if (options.explain)
         log << std::endl << "EFFECTIVE COMPILATION:" << std::endl;
     noms_inconnus_actions unknown_names;
     b_automaton* automaton = genere_systeme_equationnel(chart, log, &unknown_names);
     for (const std::pair<String, String>& unknown : unknown_names)
         kelm_report("WARNING: unknown variable \"" + unknown.first + "\" in expression \"" + unknown.second +
                     "\", read as 0");
-    if (!automaton->make_sortable(show_mode, explain_mode, log)) {
+    if (!automaton->make_sortable(options.show, options.explain, log)) {
         String why;
         if (automaton->loops_too_large())
             why = "  the loops of unguarded transitions need more than " +
@@ -594,9 +420,9 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
     bddpp_manager* manager = automaton->manager_associe();
     const String module = chart.mon_nom_module();
     clean_up_and_reorder(
-        log, [manager]() -> long { return manager->Bdd_total_size(); }, [manager]() { manager->Bdd_gc(); },
+        options, log, [manager]() -> long { return manager->Bdd_total_size(); }, [manager]() { manager->Bdd_gc(); },
         [manager]() { manager->Bdd_var_reorder(); });
-    if (explain_mode) {
+    if (options.explain) {
         log << std::endl << "IMPLICITE BOOLEAN AUTOMATON:" << std::endl << std::endl;
         log.flush();
         log << *automaton;
@@ -608,38 +434,49 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
     manager->Set_node_numbers_observed(false);
 
     const b_automaton& a = *automaton;
-    const int level = optimisation_mode;
+    const int level = options.level;
+    const int altera = options.altera;
+    using streams = std::vector<std::ostream*>;
     target_writers writers;
     writers.names = a.names_in_targets(module);
-    writers.tev = [&](std::ostream& out, const bdd_written_names&) { a.TEV_put(out, level, module); };
-    writers.esterel = [&](std::ostream& out, const bdd_written_names& renamed) {
-        a.ESTEREL_put(out, level, module, renamed);
+    writers.write = {
+        {target_id::tev, [&](const streams& out, const bdd_written_names&) { a.TEV_put(*out[0], level, module); }},
+        {target_id::esterel,
+         [&](const streams& out, const bdd_written_names& renamed) {
+             a.ESTEREL_put(*out[0], level, module, renamed);
+         }},
+        {target_id::lustre,
+         [&](const streams& out, const bdd_written_names& renamed) {
+             a.LUSTRE_put(*out[0], level, module, renamed);
+         }},
+        {target_id::blif, [&](const streams& out, const bdd_written_names&) { a.BLIF_put(*out[0], level, module); }},
+        {target_id::vm,
+         [&](const streams& out, const bdd_written_names& renamed) { a.VM_put(*out[0], level, module, renamed); }},
+        {target_id::c,
+         [&](const streams& out, const bdd_written_names& renamed) {
+             a.C_put(*out[0], *out[1], level, module, renamed);
+         }},
+        {target_id::ino,
+         [&](const streams& out, const bdd_written_names& renamed) {
+             a.INO_put_grafcet(*out[0], level, module, impulse_outputs, renamed);
+         }},
+        {target_id::vhdl,
+         [&](const streams& out, const bdd_written_names& renamed) {
+             a.VHDL_put(*out[0], altera, module, renamed);
+         }},
+        {target_id::doc, [&](const streams& out, const bdd_written_names&) { a.DOC_put(*out[0], level, module); }},
+        {target_id::verilog,
+         [&](const streams& out, const bdd_written_names& renamed) {
+             a.VERILOG_put(*out[0], level, module, renamed);
+         }},
     };
-    writers.lustre = [&](std::ostream& out, const bdd_written_names& renamed) {
-        a.LUSTRE_put(out, level, module, renamed);
-    };
-    writers.blif = [&](std::ostream& out) { a.BLIF_put(out, level, module); };
-    writers.vm = [&](std::ostream& out, const bdd_written_names& renamed) { a.VM_put(out, level, module, renamed); };
-    writers.c = [&](std::ostream& c_file, std::ostream& h_file, const bdd_written_names& renamed) {
-        a.C_put(c_file, h_file, level, module, renamed);
-    };
-    writers.ino = [&](std::ostream& out, const bdd_written_names& renamed) {
-        a.INO_put_grafcet(out, level, module, impulse_outputs, renamed);
-    };
-    writers.vhdl = [&](std::ostream& out, const bdd_written_names& renamed) {
-        a.VHDL_put(out, altera_mode, module, renamed);
-    };
-    writers.doc = [&](std::ostream& out) { a.DOC_put(out, level, module); };
-    writers.verilog = [&](std::ostream& out, const bdd_written_names& renamed) {
-        a.VERILOG_put(out, level, module, renamed);
-    };
-    generate_outputs(files, writers);
-    if (dot_mode)
+    generate_outputs(files, writers, options);
+    if (options.dot)
         kelm_report("WARNING: -dot draws the reachable situations, which the equational mode does not explore: "
                     "no .dot file written");
-    if (run_mode) {
+    if (options.run_file) {
         const std::list<String> impulses = chart.liste_outputs_impulsionnelles();
-        write_run(files,
+        write_run(files, options,
                   [&](std::ostream& out) { return reactions_equations_put(chart, a, reactions, impulses, out); });
     }
     delete automaton;
@@ -722,10 +559,12 @@ void check_chart(const tpen_fichier& chart)
     std::exit(error.status());
 }
 
-void run_compilation(const String& base)
+void run_compilation(const String& base, const run_options& options)
 {
-    if (optimisation_mode == 0)
-        noarrange_mode = 1;
+    // The stages read the traces' flags and the message box the batch flag.
+    explain_mode = options.explain;
+    show_mode = options.show;
+    batch_mode = options.batch;
 
     g_chrono chrono;
     chrono.Go();
@@ -740,12 +579,12 @@ void run_compilation(const String& base)
     if (!chart_file || std::filesystem::is_directory(base + ".gt", no_throw))
         kelm_fail("file " + base + ".gt" + " not found !\n    --> break compilation processing ...");
 
-    if (show_mode)
+    if (options.show)
         std::cout << "PARSING" << std::endl;
     gtFlexLexer scanner(&chart_file, &log);
     class_gt_parser parser;
     parser.scanner = &scanner;
-    if (parser.parse(log, explain_mode) != 0 || !parser.result()) {
+    if (parser.parse(log, options.explain) != 0 || !parser.result()) {
         String message = "file " + base + ".gt" + " not found or syntax error ...";
         const String where = parser.localisation_erreur(base + ".gt");
         if (!where.empty())
@@ -761,32 +600,33 @@ void run_compilation(const String& base)
 
     // Taken before -simul adds outputs: the Arduino writers get the declared ones only.
     const std::list<String> impulse_outputs = chart.liste_outputs_impulsionnelles();
-    if (show_mode)
+    if (options.show)
         std::cout << "PARSING OK" << std::endl;
 
     check_chart(chart);
-    if (svg_mode)
+    if (options.svg)
         files.write(".svg", [&chart](std::ostream& out) { SVG_put(out, gt_draw_chart(chart)); });
-    const std::vector<run_reaction> reactions = run_mode ? read_reactions(chart) : std::vector<run_reaction>();
+    const std::vector<run_reaction> reactions =
+        options.run_file ? read_reactions(chart, *options.run_file) : std::vector<run_reaction>();
 
-    if (step_mode)
+    if (options.step)
         bdd_chart->force_garde_transitions();
-    if (!no_interpreted_parallelism_check_mode) {
+    if (!options.noipcheck) {
         String s = bdd_chart->check_interpreted_parallelism();
         if (!s.empty())
             kelm_fail("ERROR: \n" + s + "\n   --> break compilation processing ...");
     }
 
-    if (simul_mode) {
+    if (options.simul) {
         chart.export_etapes();
         bdd_chart->export_etapes();
     }
     chart.put(log);
 
-    if (equ_mode)
-        run_equational_mode(*bdd_chart, log, files, impulse_outputs, reactions);
+    if (options.equational)
+        run_equational_mode(*bdd_chart, log, files, options, impulse_outputs, reactions);
     else
-        run_reachable_mode(*bdd_chart, log, files, impulse_outputs, reactions);
+        run_reachable_mode(*bdd_chart, log, files, options, impulse_outputs, reactions);
 
     double seconds = chrono.Stop() / 1000.0;
     log << std::endl << "CPU computing time: " << seconds << " secondes" << std::endl;
@@ -794,7 +634,7 @@ void run_compilation(const String& base)
     if (log.fail())
         files.cannot_write(base + ".log");
 
-    if (doc_mode) {
+    if (options.wants(target_id::doc)) {
         std::ostringstream line;
         line << "Temps CPU de compilation: " << seconds << " secondes" << std::endl << std::endl;
         files.finish(".doc", line.str());
@@ -810,10 +650,11 @@ void run_compilation(const String& base)
     winkelm_interface* form = new winkelm_interface();
     String chart_name;
     form->show(argc, argv);
-    if (form->event_loop(chart_name) == winkelm_interface::quit_chosen)
+    run_options options;
+    if (form->event_loop(chart_name, options) == winkelm_interface::quit_chosen)
         std::exit(0);
     try {
-        run_compilation(chart_name);
+        run_compilation(chart_name, options);
     } catch (const kelm_error& error) {
         end_run(error);
     }
@@ -821,7 +662,6 @@ void run_compilation(const String& base)
 
 int main(int argc, char** argv)
 {
-    reset_mode_flags();
     if (argc < 2) {
         if (!kelm_display_available()) {
             std::cerr << "kelm: no display available; give a chart name (kelm -h)" << std::endl;
@@ -847,27 +687,28 @@ int main(int argc, char** argv)
             std::exit(0);
     }
     // The window keeps its boxes: only a command-line run reads the environment.
-    batch_mode = batch_asked_by_environment();
+    run_options options;
+    options.batch = batch_asked_by_environment();
     for (int i = 2; i < argc; ++i) {
-        if (String(argv[i]) == "-run") {
+        if (option_takes_value(argv[i])) {
             if (i + 1 == argc) {
                 std::cerr << "`-run' needs the name of a file of reactions: kelm <nom_fichier> -run <fichier>"
                           << std::endl
                           << std::endl;
                 std::exit(1);
             }
-            run_mode = 1;
-            run_file = argv[++i];
+            apply_option_with_value(options, argv[i], argv[i + 1]);
+            ++i;
             continue;
         }
-        if (!apply_option(argv[i])) {
+        if (!apply_option(options, argv[i])) {
             std::cerr << "`" << argv[i] << "' option inconnue: tapez kelm -h pour en connaitre la liste" << std::endl
                       << std::endl;
             std::exit(1);
         }
     }
     try {
-        run_compilation(chart_base_name(first));
+        run_compilation(chart_base_name(first), options);
     } catch (const kelm_error& error) {
         end_run(error);
     }

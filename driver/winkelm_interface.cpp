@@ -52,11 +52,9 @@ Fl_Button* make_button(int x, int y, int w, int h, const char* label)
     return button;
 }
 
-void tick(Fl_Check_Button* box, int flag_value, int& flag)
-{
-    if (box->value())
-        flag = flag_value;
-}
+// The rows of the Target column, top to bottom: a box per target of the
+// table, and its flavour's box, indented, right under it.
+const int target_box_rows[] = {115, 150, 185, 220, 256, 291, 326, 361, 396, 432, 469};
 
 } // namespace
 
@@ -76,17 +74,13 @@ winkelm_interface::winkelm_interface()
 
     make_frame(15, 85, 150, 425);
     make_title(25, 90, 125, 20, "Target");
-    esterel_box = make_check_box(25, 115, 125, 30, "esterel");
-    lustre_box = make_check_box(25, 150, 125, 30, "lustre");
-    vhdl_box = make_check_box(25, 185, 125, 30, "vhdl");
-    altera_box = make_check_box(55, 220, 95, 30, "altera");
-    blif_box = make_check_box(25, 256, 125, 30, "blif");
-    vm_box = make_check_box(25, 291, 125, 30, "vm");
-    tev_box = make_check_box(25, 326, 125, 30, "tev");
-    sc_box = make_check_box(25, 361, 125, 30, "sc");
-    c_box = make_check_box(25, 396, 125, 30, "c");
-    ino_box = make_check_box(25, 432, 125, 30, "ino");
-    doc_box = make_check_box(25, 469, 125, 30, "documentation");
+    size_t slot = 0;
+    for (const target_row* row : targets_in_window_order()) {
+        target_boxes.push_back({row->id, false, make_check_box(25, target_box_rows[slot++], 125, 30, row->window_label)});
+        if (row->flavour)
+            target_boxes.push_back(
+                {row->id, true, make_check_box(55, target_box_rows[slot++], 95, 30, row->flavour->window_label)});
+    }
 
     make_frame(175, 85, 135, 70);
     make_title(175, 90, 125, 20, "Behaviour");
@@ -154,7 +148,7 @@ void winkelm_interface::load_chart(String& chart_name)
         fl_show_message("ERROR IN LOADING FILE:", path.c_str(), "");
 }
 
-winkelm_interface::loop_end winkelm_interface::event_loop(String& chart_name)
+winkelm_interface::loop_end winkelm_interface::event_loop(String& chart_name, run_options& options)
 {
     for (;;) {
         Fl::check();
@@ -171,7 +165,7 @@ winkelm_interface::loop_end winkelm_interface::event_loop(String& chart_name)
             if (chart_name.empty()) {
                 fl_show_message("", "FILE NOT SELECTED!", "");
             } else {
-                set_flags_from_boxes();
+                set_options_from_boxes(options);
                 return compile_chosen;
             }
         } else if (clicked == about_button) {
@@ -185,27 +179,24 @@ winkelm_interface::loop_end winkelm_interface::event_loop(String& chart_name)
     }
 }
 
-void winkelm_interface::set_flags_from_boxes() const
+void winkelm_interface::set_options_from_boxes(run_options& options) const
 {
-    tick(esterel_box, 1, esterel_mode);
-    tick(lustre_box, 1, lustre_mode);
-    tick(vhdl_box, 1, vhdl_mode);
-    tick(altera_box, 1, vhdl_mode);
-    tick(altera_box, 1, altera_mode);
-    tick(blif_box, 1, blif_mode);
-    tick(vm_box, 1, vm_mode);
-    tick(tev_box, 1, tev_mode);
-    tick(sc_box, 1, sc_mode);
-    tick(c_box, 1, c_mode);
-    tick(ino_box, 1, ino_mode);
-    tick(doc_box, 1, doc_mode);
-    tick(step_box, 1, step_mode);
-    tick(equational_box, 1, equ_mode);
-    tick(simul_box, 1, simul_mode);
-    tick(optimisation_box, 2, optimisation_mode);
-    tick(noarrange_box, 1, noarrange_mode);
-    tick(noipcheck_box, 1, no_interpreted_parallelism_check_mode);
-    tick(explain_box, 1, explain_mode);
+    for (const target_box& t : target_boxes) {
+        if (!t.box->value())
+            continue;
+        options.targets.insert(t.target);
+        if (t.flavour)
+            options.altera = true;
+    }
+    auto ticked = [](Fl_Check_Button* box) { return box->value() != 0; };
+    options.step = options.step || ticked(step_box);
+    options.equational = options.equational || ticked(equational_box);
+    options.simul = options.simul || ticked(simul_box);
+    if (ticked(optimisation_box))
+        options.level = 2;
+    options.noarrange = options.noarrange || ticked(noarrange_box);
+    options.noipcheck = options.noipcheck || ticked(noipcheck_box);
+    options.explain = options.explain || ticked(explain_box);
 }
 
 void fl_show_ms()

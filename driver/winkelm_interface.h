@@ -4,6 +4,9 @@
 #define KELM_WINKELM_INTERFACE_H
 
 #include "Stringpp.h"
+#include "run_options.h"
+
+#include <vector>
 
 class Fl_Double_Window;
 class Fl_Output;
@@ -30,27 +33,25 @@ public:
     enum loop_end { quit_chosen, compile_chosen, window_closed };
 
     // Polls events until "Quit", an accepted "Compile && Quit" or the window
-    // being closed. chart_name is the base name of the last chart loaded.
-    loop_end event_loop(String& chart_name);
+    // being closed. chart_name is the base name of the last chart loaded;
+    // on "Compile && Quit", options holds the ticked boxes.
+    loop_end event_loop(String& chart_name, run_options& options);
 
-    // Sets the flag of every ticked check box; the other flags are left alone.
-    void set_flags_from_boxes() const;
+    // Sets the option of every ticked check box; the other options are left alone.
+    void set_options_from_boxes(run_options& options) const;
 
     Fl_Double_Window* window;
     Fl_Output* chart_name_field;
     Fl_Output* version_field;
     Fl_Button* load_button;
-    Fl_Check_Button* esterel_box;
-    Fl_Check_Button* lustre_box;
-    Fl_Check_Button* vhdl_box;
-    Fl_Check_Button* altera_box;
-    Fl_Check_Button* blif_box;
-    Fl_Check_Button* vm_box;
-    Fl_Check_Button* tev_box;
-    Fl_Check_Button* sc_box;
-    Fl_Check_Button* c_box;
-    Fl_Check_Button* ino_box;
-    Fl_Check_Button* doc_box;
+    // The Target column: a box per target of the table of targets that has
+    // one, or per flavour of a target.
+    struct target_box {
+        target_id target;
+        bool flavour;
+        Fl_Check_Button* box;
+    };
+    std::vector<target_box> target_boxes;
     Fl_Check_Button* step_box;
     Fl_Check_Button* reachable_box;
     Fl_Check_Button* equational_box;

@@ -2,21 +2,21 @@
 // clock edge, and every equation of the wood a continuous assignment of its
 // definition's cover, in earliest-date order.
 #include "b_automaton.h"
-#include "bddpp_verilog.h"
+#include "verilog_writer.h"
 
 void b_automaton::VERILOG_put(std::ostream& out, int level, const String& module,
                               const bdd_written_names& renamed) const
 {
     bddpp_manager* manager = manager_associe();
     const bdd_written_names_scope scope(manager, renamed);
-    verilog_module v;
+    synchronous_program v;
     v.name = module;
     v.inputs = inputs;
     v.outputs = outputs;
     for (int i = 0; i < n; i++)
         v.registers.push_back({states[i], nexts[i], initial[i] == 1 ? 1 : 0});
-    v.wires = nexts;
-    v.wires.insert(v.wires.end(), locals.begin(), locals.end());
+    v.locals = nexts;
+    v.locals.insert(v.locals.end(), locals.begin(), locals.end());
     for (long index : wood->earliest_sort()) {
         const Bddexpression* e = wood->exp_by_index(index);
         if (e && e->getBddVar().node() && e->getBddExp().node())

@@ -5,12 +5,12 @@
 // that the assertions forbid, where the automaton leaves the next state open,
 // and the module stays equivalent to the BLIF netlist for every input.
 #include "FBA.h"
-#include "bddpp_verilog.h"
+#include "verilog_writer.h"
 
 void FBA::VERILOG_put(std::ostream& out, int level, const bdd_written_names& renamed) const
 {
     const bdd_written_names_scope scope(manager, renamed);
-    verilog_module module;
+    synchronous_program module;
     module.name = name;
     for (const FSM_input& x : inputs)
         module.inputs.push_back(x.my_name());
@@ -18,7 +18,7 @@ void FBA::VERILOG_put(std::ostream& out, int level, const bdd_written_names& ren
     for (int i = 0; i < get_state_variables_number(); i++) {
         const String state = "X" + state_variables[i];
         module.registers.push_back({state, state + "next", variable_initialy_false(i) ? 0 : 1});
-        module.wires.push_back(state + "next");
+        module.locals.push_back(state + "next");
         module.assignments.push_back({state + "next", manager->Bdd_simplify(forcing_to_1[i], forcing_to_0[i])});
     }
     for (size_t j = 0; j < actions.size(); j++)

@@ -9,7 +9,7 @@
 #include "compil/compil_test_charts.h"
 #include "driver/run_report.h"
 #include "fba/fba_tools.h"
-#include "bddpp_verilog.h"
+#include "verilog_writer.h"
 #include "kelm_test_util.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "bddpp_verilog.h"
+#include "verilog_writer.h"
 
 #include <iostream>
 #include <set>
@@ -27,7 +27,25 @@ String Verilog_module_name(const String& module, const std::set<String>& signals
     return name;
 }
 
-void Verilog_module_put(bddpp_manager& manager, std::ostream& out, const verilog_module& module, int level)
+String Verilog_module_name_warning(const std::vector<String>& names, const bdd_written_names& renamed,
+                                   const String& file)
+{
+    auto written = [&renamed](const String& name) {
+        auto found = renamed.find(name);
+        return found == renamed.end() ? name : found->second;
+    };
+    std::set<String> signals = {"reset", "clk", "unused"};
+    for (size_t k = 1; k < names.size(); k++)
+        signals.insert(written(names[k]));
+    const String module = written(names.front());
+    const String name = Verilog_module_name(module, signals);
+    if (name == module)
+        return "";
+    return "WARNING: the module \"" + module + "\" has the name of one of its signals, which Verilator " +
+           "refuses: written \"" + name + "\" in " + file;
+}
+
+void Verilog_module_put(bddpp_manager& manager, std::ostream& out, const synchronous_program& module, int level)
 {
     auto written = [&manager](const String& name) { return manager.Written_name(name); };
 
@@ -43,9 +61,9 @@ void Verilog_module_put(bddpp_manager& manager, std::ostream& out, const verilog
         ports.push_back("output wire " + written(o));
         signals.insert(written(o));
     }
-    for (const verilog_register& r : module.registers)
+    for (const program_register& r : module.registers)
         signals.insert(written(r.name));
-    for (const String& w : module.wires)
+    for (const String& w : module.locals)
         signals.insert(written(w));
     const String name = Verilog_module_name(written(module.name), signals);
 
@@ -55,17 +73,17 @@ void Verilog_module_put(bddpp_manager& manager, std::ostream& out, const verilog
         out << "  " << ports[p] << (p + 1 < ports.size() ? "," : "") << endl;
     out << ");" << endl << endl;
 
-    for (const verilog_register& r : module.registers)
+    for (const program_register& r : module.registers)
         out << "  reg " << written(r.name) << ";" << endl;
-    for (const String& w : module.wires)
+    for (const String& w : module.locals)
         out << "  wire " << written(w) << ";" << endl;
-    if (!module.registers.empty() || !module.wires.empty())
+    if (!module.registers.empty() || !module.locals.empty())
         out << endl;
 
     std::set<String> read, driven;
-    for (const verilog_register& r : module.registers)
+    for (const program_register& r : module.registers)
         read.insert(r.next);
-    for (const verilog_assignment& a : module.assignments) {
+    for (const program_assignment& a : module.assignments) {
         out << "  assign " << written(a.signal) << " = " << verilog_expression(manager, a.function, level) << ";"
             << endl;
         driven.insert(a.signal);
@@ -73,7 +91,7 @@ void Verilog_module_put(bddpp_manager& manager, std::ostream& out, const verilog
             read.insert(manager.Name_var_by_index(index));
     }
     // A signal without a function would float: it reads as 0.
-    for (const std::vector<String>* signals : {&module.outputs, &module.wires})
+    for (const std::vector<String>* signals : {&module.outputs, &module.locals})
         for (const String& s : *signals)
             if (!driven.count(s))
                 out << "  assign " << written(s) << " = 1'b0;" << endl;
@@ -84,20 +102,20 @@ void Verilog_module_put(bddpp_manager& manager, std::ostream& out, const verilog
         out << "  // The active-low reset loads the initial values." << endl;
         out << "  always @(posedge clk or negedge reset)" << endl;
         out << "    if (!reset) begin" << endl;
-        for (const verilog_register& r : module.registers)
+        for (const program_register& r : module.registers)
             out << "      " << written(r.name) << " <= 1'b" << (r.initial == 1 ? 1 : 0) << ";" << endl;
         out << "    end else begin" << endl;
-        for (const verilog_register& r : module.registers)
+        for (const program_register& r : module.registers)
             out << "      " << written(r.name) << " <= " << written(r.next) << ";" << endl;
         out << "    end" << endl << endl;
     }
 
     std::vector<String> unused;
-    for (const std::vector<String>* signals : {&module.inputs, &module.wires})
+    for (const std::vector<String>* signals : {&module.inputs, &module.locals})
         for (const String& s : *signals)
             if (!read.count(s))
                 unused.push_back(written(s));
-    for (const verilog_register& r : module.registers)
+    for (const program_register& r : module.registers)
         if (!read.count(r.name))
             unused.push_back(written(r.name));
     if (module.registers.empty()) {
