@@ -7,8 +7,7 @@
 #include "Bddexpression.h"
 #include "FBA_dot.h"
 #include "bddpp.h"
-#include "verilog_writer.h"
-#include "class_gt_parser.h"
+#include "chart_stages.h"
 #include "formspp.h"
 #include "g_time.h"
 #include "gt_norm.h"
@@ -17,12 +16,12 @@
 #include "kelm_compil_equational.h"
 #include "kelm_compil_reachable.h"
 #include "kelm_error.h"
-#include "trace_modes.h"
 #include "kelm_run.h"
 #include "run_options.h"
 #include "target_files.h"
 #include "target_names.h"
 #include "target_table.h"
+#include "trace_modes.h"
 #include "winkelm_interface.h"
 
 #include <cstdlib>
@@ -32,7 +31,6 @@
 #include <iostream>
 #include <list>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <vector>
 
@@ -175,6 +173,12 @@ int batch_asked_by_environment()
     return value && *value && String(value) != "0";
 }
 
+// The stages' warnings go to the message box and standard error.
+struct reporting_observer : chart_stages_observer {
+    void warning(const String& text) override { kelm_report(text); }
+    void checked(const tpen_fichier&) override {}
+};
+
 // The writers of one automaton, each bound to it and to the run's options,
 // and every name that its targets write. A writer receives one stream per
 // extension of its target, and the names to write in place of the reserved
@@ -301,25 +305,6 @@ void write_run(target_files& files, const run_options& options,
                     "\", firing the chart does not end where the automaton does (see the .run file)");
 }
 
-// Names that are no variable of the chart read as 0; each (name, text) once.
-void report_unknown_names(tpen_BDD_fichier& bdd_chart)
-{
-    for (const std::pair<String, String>& unknown : bdd_chart.noms_inconnus_a_signaler())
-        kelm_report("WARNING: unknown variable \"" + unknown.first + "\" in expression \"" + unknown.second +
-                    "\", read as 0");
-}
-
-// Expressions that do not read as written: an ignored end, or "=1" within a
-// receptivity. Found when the BDD form is built, reported once.
-void report_partial_readings(const tpen_BDD_fichier& bdd_chart)
-{
-    for (const texte_ignore& t : bdd_chart.textes_ignores())
-        kelm_report("WARNING: ignored text \"" + t.ignore + "\" in expression \"" + t.expression + "\", read as \"" +
-                    t.lu + "\"");
-    for (const String& text : bdd_chart.receptivites_lues_un())
-        kelm_report("WARNING: receptivity \"" + text + "\" contains \"=1\", read as 1");
-}
-
 // Default mode: the automaton of the reachable situations.
 void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files& files, const run_options& options,
                         const std::list<String>& impulse_outputs, const std::vector<run_reaction>& reactions)
@@ -330,7 +315,8 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
     chart.man()->Set_node_numbers_observed(options.explain && options.clean_up());
     std::unique_ptr<FBA> fba = genere_FBA_symbolique(chart, log, options.some_output_requested() || options.explain);
     // Action conditions are parsed by the compilation: report their unknown names after it.
-    report_unknown_names(chart);
+    reporting_observer reporter;
+    report_unknown_names(chart, reporter);
 
     FBA& automaton = *fba;
     clean_up_and_reorder(
@@ -482,68 +468,6 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
     delete automaton;
 }
 
-// "the outputs are numbered 0 to 3 (their position in the Output: section)":
-// elements are identified by their position in their section.
-String index_range(int count, const String& element, const String& section)
-{
-    if (count == 0)
-        return "the chart has no " + element;
-    return "the " + element + "s are numbered 0 to " + std::to_string(count - 1) + " (their position in the " +
-           section + " section)";
-}
-
-// The chart checks in their fixed order: the first nine stop the run, the
-// last three only warn.
-void check_chart(const tpen_fichier& chart)
-{
-    String s = chart.verif_traitement_tout_type_etape_kelm();
-    if (!s.empty())
-        kelm_fail("ERROR: " + s + " not yet implemented ... \n   --> break compilation processing ...");
-    if (!chart.verif_existence_etape_initiale())
-        kelm_fail("ERROR: No initial step found !!!\n    --> break compilation processing ...");
-    s = chart.verif_noms_identiques_etapes();
-    if (!s.empty())
-        kelm_fail("ERROR: Several steps have the same ident: \"" + s +
-                  "\" !!!\n    --> break compilation processing ...");
-    s = chart.verif_non_existence_receptivite_vide();
-    if (!s.empty())
-        kelm_fail("ERROR: transition: \"" + s + "\" is not defined !!!\n    --> break compilation processing ...");
-    s = chart.verif_connexion_transition();
-    if (!s.empty())
-        kelm_fail("ERROR: transition: \"" + s + "\" is not connected !!!\n    --> break compilation processing ...");
-    s = chart.verif_noms_entrees_sorties();
-    if (!s.empty())
-        kelm_fail("ERROR: " + s + " !!!\n    --> break compilation processing ...");
-    int index = 0;
-    s = chart.verif_outputs_des_actions(index);
-    if (!s.empty())
-        kelm_fail("ERROR: step: \"" + s + "\" has an action on output " + std::to_string(index) + ", but " +
-                  index_range(chart.nbr_outputs(), "output", "Output:") +
-                  " !!!\n    --> break compilation processing ...");
-    String output, qualifier;
-    s = chart.verif_qualificatifs_actions(output, qualifier);
-    if (!s.empty())
-        kelm_fail("ERROR: step: \"" + s + "\" has an action with qualifier \"" + qualifier + "\" on output \"" +
-                  output + "\": stored, delayed and limited actions are not supported, only N and P actions are" +
-                  " !!!\n    --> break compilation processing ...");
-    s = chart.verif_etapes_des_transitions(index);
-    if (!s.empty())
-        kelm_fail("ERROR: transition: \"" + s + "\" lists step " + std::to_string(index) + ", but " +
-                  index_range(chart.nbr_etapes(), "step", "Step:") + " !!!\n    --> break compilation processing ...");
-
-    String other;
-    s = chart.verif_aucune_superposition_transition(other);
-    if (!s.empty())
-        kelm_report("WARNING: transition: \"" + s + "\" shadows transition \"" + other +
-                    "\" !!!\n    --> continuing ...");
-    s = chart.verif_aucune_superposition_etape(other);
-    if (!s.empty())
-        kelm_report("WARNING: step: \"" + s + "\" shadows step \"" + other + "\" !!!\n    --> continuing ...");
-    s = chart.verif_aucune_superposition_etape_transition(other);
-    if (!s.empty())
-        kelm_report("WARNING: transition: \"" + s + "\" shadows step \"" + other + "\" !!!\n    --> continuing ...");
-}
-
 } // namespace
 
 // A fatal error of any stage: the stages below have unwound, so the log is
@@ -579,49 +503,32 @@ void run_compilation(const String& base, const run_options& options)
     if (!chart_file || std::filesystem::is_directory(base + ".gt", no_throw))
         kelm_fail("file " + base + ".gt" + " not found !\n    --> break compilation processing ...");
 
-    if (options.show)
-        std::cout << "PARSING" << std::endl;
-    gtFlexLexer scanner(&chart_file, &log);
-    class_gt_parser parser;
-    parser.scanner = &scanner;
-    if (parser.parse(log, options.explain) != 0 || !parser.result()) {
-        String message = "file " + base + ".gt" + " not found or syntax error ...";
-        const String where = parser.localisation_erreur(base + ".gt");
-        if (!where.empty())
-            message += "\n" + where;
-        kelm_fail(message);
-    }
-    tpen_fichier& chart = *parser.result();
-
-    // Receptivity and assertion errors of the BDD form come before the checks.
-    tpen_BDD_fichier* bdd_chart = new tpen_BDD_fichier(&chart, bdd_policy{kelm_engine, true});
-    report_unknown_names(*bdd_chart);
-    report_partial_readings(*bdd_chart);
-
-    // Taken before -simul adds outputs: the Arduino writers get the declared ones only.
-    const std::list<String> impulse_outputs = chart.liste_outputs_impulsionnelles();
-    if (options.show)
-        std::cout << "PARSING OK" << std::endl;
-
-    check_chart(chart);
-    if (options.svg)
-        files.write(".svg", [&chart](std::ostream& out) { SVG_put(out, gt_draw_chart(chart)); });
-    const std::vector<run_reaction> reactions =
-        options.run_file ? read_reactions(chart, *options.run_file) : std::vector<run_reaction>();
-
-    if (options.step)
-        bdd_chart->force_garde_transitions();
-    if (!options.noipcheck) {
-        String s = bdd_chart->check_interpreted_parallelism();
-        if (!s.empty())
-            kelm_fail("ERROR: \n" + s + "\n   --> break compilation processing ...");
-    }
-
-    if (options.simul) {
-        chart.export_etapes();
-        bdd_chart->export_etapes();
-    }
-    chart.put(log);
+    // The warnings of the stages, and the drawing and the reactions of a
+    // checked chart: a faulty reactions file stops the run before compiling.
+    struct stages_observer : reporting_observer {
+        target_files& files;
+        const run_options& options;
+        std::vector<run_reaction> reactions;
+        stages_observer(target_files& files, const run_options& options) : files(files), options(options) {}
+        void checked(const tpen_fichier& chart) override
+        {
+            if (options.svg)
+                files.write(".svg", [&chart](std::ostream& out) { SVG_put(out, gt_draw_chart(chart)); });
+            if (options.run_file)
+                reactions = read_reactions(chart, *options.run_file);
+        }
+    } observer(files, options);
+    chart_settings settings;
+    settings.explain = options.explain;
+    settings.show = options.show;
+    settings.step = options.step;
+    settings.noipcheck = options.noipcheck;
+    settings.simul = options.simul;
+    prepared_chart prepared =
+        prepare_chart(chart_file, base + ".gt", log, settings, bdd_policy{kelm_engine, true}, observer);
+    tpen_BDD_fichier* bdd_chart = prepared.form.get();
+    const std::list<String>& impulse_outputs = prepared.impulse_outputs;
+    const std::vector<run_reaction>& reactions = observer.reactions;
 
     if (options.equational)
         run_equational_mode(*bdd_chart, log, files, options, impulse_outputs, reactions);
