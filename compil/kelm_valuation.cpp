@@ -3,8 +3,8 @@
 #include "kelm_valuation.h"
 
 #include "kelm_compil.h"
-#include "kelm_reaction_rules.h"
-#include "kelm_sets.h"
+#include "search/reaction_rules.h"
+#include "search/sets.h"
 
 #include <algorithm>
 

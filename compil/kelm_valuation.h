@@ -68,7 +68,7 @@ void pec_etapes_initiales(valuateur& V, const tpen_BDD_fichier& chart, const std
 // Adds the initial steps (type "IS") to S.
 void lis_Xtheta(const tpen_BDD_fichier& chart, std::set<int>& S);
 
-// The chart as the rules of a reaction read it (kelm_reaction_rules.h), on
+// The chart as the rules of a reaction read it (search/reaction_rules.h), on
 // ordered sets and the valuateur: the literal algebra, on which the search
 // reports every set as the chart's queries give it. Event sets are sets of
 // RE and FE variables.

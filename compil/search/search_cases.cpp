@@ -2,9 +2,9 @@
 // followed level by level for all input valuations at once, split on input
 // literals whenever the next level depends on them.
 #include "kelm_compil.h"
-#include "kelm_compil_pfi_fast.h"
-#include "kelm_search.h"
-#include "kelm_sets.h"
+#include "algebra_fast.h"
+#include "search_cases.h"
+#include "sets.h"
 
 #include <algorithm>
 #include <sstream>

@@ -1,7 +1,7 @@
 // The stability search by partition of the inputs (see the header).
-#include "kelm_search_partition.h"
+#include "search_partition.h"
 
-#include "kelm_reaction_rules.h"
+#include "reaction_rules.h"
 
 #include <algorithm>
 

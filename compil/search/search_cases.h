@@ -2,7 +2,7 @@
 // from a situation, followed level by level for all input valuations at
 // once and split on input literals whenever the next level depends on them,
 // with its trace. The representation of the sets and of the valuation is the
-// algebra's (kelm_reaction_rules.h), which adds for the search:
+// algebra's (reaction_rules.h), which adds for the search:
 //   nb_etapes(), x(s)             the steps and the variable Xs of each
 //   variables(E)                  the variables of an event set, in increasing order
 //   nouvelle_valuation()          every value unknown, every receptivity whole
@@ -12,11 +12,11 @@
 // and ajoute_tous(E, F), vide(E) on its event sets. A valuation has
 // vrai(v), faux(v), contraint_contexte(C), contraintes_evol(), receptivite(t)
 // and operator<<; a copy keeps the residual functions and forgets the values.
-#ifndef KELM_SEARCH_H
-#define KELM_SEARCH_H
+#ifndef KELM_SEARCH_CASES_H
+#define KELM_SEARCH_CASES_H
 
 #include "kelm_compil.h"
-#include "kelm_reaction_rules.h"
+#include "reaction_rules.h"
 #include "kelm_valuation.h"
 
 #include <deque>

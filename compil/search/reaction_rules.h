@@ -5,7 +5,7 @@
 //
 // They read the chart and the valuation through an algebra A, which fixes
 // the representation of the sets and of what is known:
-//   A::etapes, A::transitions   sets of steps, of transitions (kelm_sets.h)
+//   A::etapes, A::transitions   sets of steps, of transitions (sets.h)
 //   A::evenements               sets of step events (RE and FE variables)
 //   A::valuation                the partial valuation of the reaction
 //   etapes_vides(), transitions_vides(), toutes_etapes(), toutes_transitions()
@@ -22,11 +22,11 @@
 // conditions; the rules only select with tel_que and gather with reunion_sur,
 // so that they hold for both. A new strategy of search uses the same rules
 // on its own algebra.
-#ifndef KELM_REACTION_RULES_H
-#define KELM_REACTION_RULES_H
+#ifndef KELM_SEARCH_REACTION_RULES_H
+#define KELM_SEARCH_REACTION_RULES_H
 
 #include "bddpp.h"
-#include "kelm_sets.h"
+#include "sets.h"
 
 namespace regles {
 
