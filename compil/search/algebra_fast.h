@@ -177,7 +177,7 @@ inline bool vide(const fronts& a)
 }
 
 // The chart as the rules of a reaction and the search read it
-// (reaction_rules.h, search_cases.h), on the tables and sets of bits.
+// (reaction_rules.h, level_step.h, search_cases.h), on the tables and sets of bits.
 class algebre_rapide {
 public:
     using etapes = bit_set;
@@ -214,6 +214,10 @@ public:
 
     const transitions& receptives(const valuation_rapide& V) const { return V.receptives(); }
     const transitions& non_receptives(const valuation_rapide& V) const { return V.non_receptives(); }
+    void apprend(valuation_rapide& V, const fronts& E, bool valeur) const
+    {
+        variables(E).for_each([&](int v) { V.affecte(v, valeur); });
+    }
     transitions indecises(const valuation_rapide& V) const { return V.indecises(); }
     bdd entrees(const valuation_rapide& V, int t) const { return tb->entrees(V.receptivite(t)); }
 

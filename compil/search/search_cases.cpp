@@ -36,36 +36,6 @@ std::ostream& operator<<(std::ostream& out, const trans_instantanee& evolution)
     return out << "]" << endl;
 }
 
-void tpe_contexte::push(const std::set<int>& X, const std::set<int>& Ecp, const std::set<int>& Eca,
-                        const std::set<int>& Tcf, const std::set<int>& Tcnf, const valuateur& V)
-{
-    situations.push_back(X);
-    presents.push_back(Ecp);
-    absents.push_back(Eca);
-    franchies.push_back(Tcf);
-    non_franchissables.push_back(Tcnf);
-    valuations.push_back(V);
-}
-
-void tpe_contexte::pop(std::set<int>& X, std::set<int>& Ecp, std::set<int>& Eca, std::set<int>& Tcf,
-                       std::set<int>& Tcnf, valuateur& V)
-{
-    if (situations.empty())
-        return;
-    X = situations.front();
-    Ecp = presents.front();
-    Eca = absents.front();
-    Tcf = franchies.front();
-    Tcnf = non_franchissables.front();
-    V = valuations.front();
-    situations.pop_front();
-    presents.pop_front();
-    absents.pop_front();
-    franchies.pop_front();
-    non_franchissables.pop_front();
-    valuations.pop_front();
-}
-
 void affiche_ens_nom_etapes(std::ostream& out, const tpen_BDD_fichier& chart, const std::set<int>& etapes)
 {
     affiche_noms_etapes(out, chart, etapes);

@@ -1,8 +1,10 @@
-// The symbolic stability search, written once: one reaction of the chart
-// from a situation, followed level by level for all input valuations at
-// once and split on input literals whenever the next level depends on them,
-// with its trace. The representation of the sets and of the valuation is the
-// algebra's (reaction_rules.h), which adds for the search:
+// The search by cases, the symbolic stability search written once: one
+// reaction of the chart from a situation, followed level by level
+// (level_step.h) for all input valuations at once and split on input
+// literals whenever the next level depends on them; what it does is told to
+// an observer (search_observer.h). The representation of the sets and of the
+// valuation is the algebra's (reaction_rules.h, level_step.h), which adds
+// for the search:
 //   nb_etapes(), x(s)             the steps and the variable Xs of each
 //   variables(E)                  the variables of an event set, in increasing order
 //   nouvelle_valuation()          every value unknown, every receptivity whole
@@ -16,91 +18,16 @@
 #define KELM_SEARCH_CASES_H
 
 #include "kelm_compil.h"
-#include "reaction_rules.h"
 #include "kelm_valuation.h"
+#include "level_step.h"
+#include "search_observer.h"
 
 #include <deque>
 #include <ostream>
 #include <set>
 #include <vector>
 
-// " soit {" + the prefixed name of each element, separated by "," + "}".
-template <class S, class Nom>
-void affiche_soit(std::ostream& out, const S& ensemble, const char* prefixe, const Nom& nom)
-{
-    out << " soit {";
-    const char* separateur = "";
-    pour_chaque(ensemble, [&](int e) {
-        out << separateur << prefixe << nom(e);
-        separateur = ",";
-    });
-    out << "}";
-}
-
-// " soit {X<name>,...}", " soit {<name>,...}", " soit {t<number>,...}".
-template <class S> void affiche_noms_etapes(std::ostream& out, const tpen_BDD_fichier& chart, const S& etapes)
-{
-    affiche_soit(out, etapes, "X", [&](int s) { return chart.nom_etape(s); });
-}
-
-template <class S> void affiche_noms_variables(std::ostream& out, const tpen_BDD_fichier& chart, const S& variables)
-{
-    affiche_soit(out, variables, "", [&](int v) { return chart.nom_variable(v); });
-}
-
-template <class S>
-void affiche_numeros_transitions(std::ostream& out, const tpen_BDD_fichier& chart, const S& transitions)
-{
-    affiche_soit(out, transitions, "t", [&](int t) { return chart.num_grafcet_transition(t); });
-}
-
 namespace recherche {
-
-// The trace of one search; nothing is written unless explain is set.
-template <class A> class trace {
-public:
-    trace(const A& a, bool explain, std::ostream& out) : a(a), chart(a.chart()), explain(explain), out(out) {}
-
-    explicit operator bool() const { return explain; }
-    std::ostream& flux() { return out; }
-    String texte(const bdd& f) const { return chart.bddtoString(f, 0, "", ""); }
-
-    // "xi={..} soit {X..}" on one line.
-    template <class S> void situation(const char* label, const S& X)
-    {
-        out << label << "xi=" << ensemble2S(X);
-        affiche_noms_etapes(out, chart, X);
-        out << std::endl;
-    }
-    // "Ecp={..} soit {..}" on one line.
-    template <class E> void evenements(const char* label, const E& events)
-    {
-        const auto& V = a.variables(events);
-        out << label << ensemble2S(V);
-        affiche_noms_variables(out, chart, V);
-        out << std::endl;
-    }
-    // "Ecp={..}", then " soit {..}" on the next line.
-    template <class E> void evenements_deux_lignes(const char* label, const E& events)
-    {
-        const auto& V = a.variables(events);
-        out << label << ensemble2S(V) << std::endl;
-        affiche_noms_variables(out, chart, V);
-        out << std::endl;
-    }
-    template <class S> void transitions(const char* label, const S& T)
-    {
-        out << label << ensemble2S(T);
-        affiche_numeros_transitions(out, chart, T);
-        out << std::endl;
-    }
-
-private:
-    const A& a;
-    const tpen_BDD_fichier& chart;
-    bool explain;
-    std::ostream& out;
-};
 
 // The inputs of K under which a transition of T stays undecided because its
 // receptivity under V still depends on the internal variables; K when there
@@ -131,12 +58,12 @@ bdd entrees_indecises(tpen_BDD_fichier& chart, const V& valuation, const bdd& K,
 // case also keeps the transitions it fired level after level, and the
 // failing case is described there. With limite_cas, the search gives up
 // (PFI_ABANDON) as soon as more cases than that are concluded or pending.
+// Each moment of the search is told to obs.
 template <class A>
-int recherche_stabilite(A& a, const typename A::etapes& X0, const typename A::evenements& Ecp0,
-                        const typename A::evenements& Eca0,
-                        std::vector<evolution_trouvee<typename A::etapes>>& evolutions, std::set<int>* culprits,
-                        bool explain, std::ostream& trace_out, tpe_lieu_echec* echec = nullptr,
-                        size_t limite_cas = 0)
+int recherche_par_cas(A& a, const typename A::etapes& X0, const typename A::evenements& Ecp0,
+                      const typename A::evenements& Eca0,
+                      std::vector<evolution_trouvee<typename A::etapes>>& evolutions, std::set<int>* culprits,
+                      recherche::observateur<A>& obs, tpe_lieu_echec* echec = nullptr, size_t limite_cas = 0)
 {
     using etapes = typename A::etapes;
     using transitions = typename A::transitions;
@@ -153,20 +80,15 @@ int recherche_stabilite(A& a, const typename A::etapes& X0, const typename A::ev
 
     tpen_BDD_fichier& chart = a.chart();
     bddpp_manager* m = chart.man();
-    recherche::trace<A> tr(a, explain, trace_out);
-    std::ostream& out = tr.flux();
     const transitions gardees_hors_X0 = regles::gardees_hors(a, X0);
 
     evolutions.clear();
     culprits->clear();
-    valuation V = a.nouvelle_valuation();
+    const transitions vides = a.transitions_vides();
+    regles::etat<A> e{a.nouvelle_valuation(), X0, Ecp0, Eca0, vides, vides, vides, vides, vides};
     bdd K = m->Bdd_one();
     int W = 0;
-    if (tr)
-        out << "demarrage PFI SYMBOLIQUE" << std::endl
-            << "pre-iteration " << std::endl
-            << "contexte booleen= " << tr.texte(K) << std::endl
-            << "assertion generale= " << tr.texte(chart.bdd_assertion_generale()) << std::endl;
+    obs.demarrage(K);
 
     // The valuation at the start of the reaction under the input condition C.
     auto depart = [&](valuation& U, const bdd& C) {
@@ -180,27 +102,13 @@ int recherche_stabilite(A& a, const typename A::etapes& X0, const typename A::ev
         pour_chaque(a.variables(Eca0), [&](int v) { U.faux(v); });
         U.contraint_contexte(C);
     };
-    etapes X = X0;
-    evenements Ecp = Ecp0;
-    evenements Eca = Eca0;
-    depart(V, K);
-    transitions Tcf = a.transitions_vides();
-    transitions Tcnf = regles::Tcnf(a, X0, gardees_hors_X0, Eca, V);
-    transitions Tpf = regles::Tpf(a, X0, Ecp, V);
-    if (tr) {
-        out << "premier contexte" << std::endl << V;
-        out << "xi=" << ensemble2S(X) << std::endl;
-        affiche_noms_etapes(out, chart, X);
-        out << std::endl;
-        tr.evenements_deux_lignes("Ecp=", Ecp);
-        tr.evenements_deux_lignes("Eca=", Eca);
-        out << "Tcf=" << ensemble2S(Tcf) << std::endl << V;
-        tr.transitions("Tcnf=", Tcnf);
-        tr.transitions("Tpf=", Tpf);
-    }
+    depart(e.V, K);
+    e.Tcnf = regles::Tcnf(a, X0, gardees_hors_X0, e.Eca, e.V);
+    e.Tpf = regles::Tpf(a, X0, e.Ecp, e.V);
+    obs.premier_contexte(e);
 
     std::deque<cas> en_attente;
-    en_attente.push_back({X, Ecp, Eca, Tcf, Tcnf, V, {}});
+    en_attente.push_back({e.X, e.Ecp, e.Eca, e.Tcf, e.Tcnf, e.V, {}});
     std::vector<transitions> niveaux;
 
     while (!en_attente.empty()) {
@@ -208,125 +116,76 @@ int recherche_stabilite(A& a, const typename A::etapes& X0, const typename A::ev
             return PFI_ABANDON;
         {
             cas& c = en_attente.front();
-            X = std::move(c.X);
-            Ecp = std::move(c.Ecp);
-            Eca = std::move(c.Eca);
-            Tcf = std::move(c.Tcf);
-            Tcnf = std::move(c.Tcnf);
-            V = std::move(c.V);
+            e.X = std::move(c.X);
+            e.Ecp = std::move(c.Ecp);
+            e.Eca = std::move(c.Eca);
+            e.Tcf = std::move(c.Tcf);
+            e.Tcnf = std::move(c.Tcnf);
+            e.V = std::move(c.V);
             niveaux = std::move(c.niveaux);
             en_attente.pop_front();
         }
-        K = V.contraintes_evol();
-        Tpf = regles::Tpf(a, X0, Ecp, V);
-        transitions Tsf = regles::Tsf(a, X0, X, V);
-        transitions Tk = regles::Tk(a, Tsf, Tcf, Tcnf, Ecp, Eca);
-        if (tr) {
-            out << std::endl << "depilement d'un contexte" << std::endl;
-            tr.situation("", X);
-            tr.evenements("Ecp=", Ecp);
-            tr.evenements("Eca=", Eca);
-            tr.transitions("Tcf=", Tcf);
-            tr.transitions("Tcnf=", Tcnf);
-            out << V << std::endl;
-            tr.transitions("Tpf=", Tpf);
-            tr.transitions("Tsf=", Tsf);
-            tr.transitions("Tk=", Tk);
-        }
+        K = e.V.contraintes_evol();
+        regles::ensembles_du_niveau(a, X0, e);
+        obs.depilement(e);
 
         bool cycle = false;
         for (;;) {
             ++W;
-            if (echec && !vide(Tk))
-                niveaux.push_back(Tk);
-            retire_tous(X, regles::pre_de(a, Tk));
-            ajoute_tous(X, regles::post_de(a, Tk));
-            ajoute_tous(X, regles::restantes_actives(a, X0, Ecp));
-            ajoute_tous(Tcf, Tk);
-            const evenements dEcp = regles::delta_Ecp(a, Ecp, Tpf);
-            Tcnf = regles::Tcnf(a, X0, gardees_hors_X0, Eca, V);
-            const evenements dEca = regles::delta_Eca(a, Eca, Tcnf);
-            pour_chaque(a.variables(dEcp), [&](int v) { V.vrai(v); });
-            pour_chaque(a.variables(dEca), [&](int v) { V.faux(v); });
-            ajoute_tous(Ecp, dEcp);
-            ajoute_tous(Eca, dEca);
-            Tpf = regles::Tpf(a, X0, Ecp, V);
-            Tsf = regles::Tsf(a, X0, X, V);
-            Tk = regles::Tk(a, Tsf, Tcf, Tcnf, Ecp, Eca);
-            if (tr) {
-                tr.situation("pre-conclusion: ", X);
-                out << std::endl << "iteration " << W << std::endl;
-                tr.transitions("Tcf=", Tcf);
-                tr.transitions("Tcnf=", Tcnf);
-                tr.evenements_deux_lignes("Ecp=", Ecp);
-                tr.evenements_deux_lignes("Eca=", Eca);
-                out << V;
-                tr.transitions("Tpf=", Tpf);
-                tr.transitions("Tsf=", Tsf);
-                tr.transitions("Tk=", Tk);
-            }
+            if (echec && !vide(e.Tk))
+                niveaux.push_back(e.Tk);
+            const regles::appris<A> d = regles::pas_de_niveau(a, X0, gardees_hors_X0, e);
+            obs.niveau(e, W);
 
-            if (rencontre(Tk, Tcf)) {
-                if (tr)
-                    out << "intersection de Tk et de Tcf non vide ==> CYCLE !!!" << std::endl;
+            if (rencontre(e.Tk, e.Tcf)) {
+                obs.cycle();
                 cycle = true;
                 break;
             }
-            if (vide(Tk)) {
-                const bdd Y = regles::help_Tpf(a, X0, Ecp, Tcnf, Tcf, V);
-                if (tr)
-                    out << " suite de l'evolution depend de " << tr.texte(Y) << std::endl;
+            if (vide(e.Tk)) {
+                const bdd Y = regles::help_Tpf(a, X0, e.Ecp, e.Tcnf, e.Tcf, e.V);
+                obs.dependance(Y);
                 if (!m->Bdd_is_zero_tautologic(Y)) {
-                    en_attente.push_back({X, Ecp, Eca, Tcf, Tcnf, V, echec ? niveaux : std::vector<transitions>()});
+                    en_attente.push_back(
+                        {e.X, e.Ecp, e.Eca, e.Tcf, e.Tcnf, e.V, echec ? niveaux : std::vector<transitions>()});
                     valuation& V2 = en_attente.back().V;
                     const bdd KY = m->Bdd_and(K, Y);
                     V2.contraint_contexte(KY);
                     const bdd nonY = m->Bdd_not(Y);
                     K = m->Bdd_and(K, nonY);
-                    V.contraint_contexte(K);
-                    if (tr) {
-                        out << " --> valuation a etudier plus tard : " << std::endl << V2;
-                        tr.situation("pour ", X);
-                        out << std::endl << " --> valuation a etudier maintenant : " << std::endl << V;
-                        tr.situation("pour ", X);
-                        out << std::endl;
-                    }
+                    e.V.contraint_contexte(K);
+                    obs.separation(V2, e);
                     continue;
                 }
             }
             // dEcp came from the Tpf of the previous level; after a split the
             // new constraint may have made more transitions count as firing,
             // whose events are still to be drawn before the case is stable.
-            if (vide(Tk) && vide(dEcp) && vide(dEca) && vide(regles::delta_Ecp(a, Ecp, Tpf)))
+            if (vide(e.Tk) && vide(d.dEcp) && vide(d.dEca) && vide(regles::delta_Ecp(a, e.Ecp, e.Tpf)))
                 break;
         }
 
-        if (tr)
-            out << std::endl << " CONCLUSION FINALE :" << std::endl;
-        if (cycle || reunion(Tcf, Tcnf) != a.toutes_transitions()) {
-            if (!cycle && tr) {
-                out << "NON PARTITION sur les ensembles Tcnf et Tcf" << std::endl;
-                tr.transitions("Tcnf=", Tcnf);
-                tr.transitions("Tcf=", Tcf);
-            }
+        obs.conclusion();
+        if (cycle || reunion(e.Tcf, e.Tcnf) != a.toutes_transitions()) {
+            if (!cycle)
+                obs.non_partition(e);
             // Inputs that the assertions forbid never come.
             std::vector<bdd> permis;
-            const verdict_echec verdict = juge_cas_en_echec(chart, K, permis, tr ? &out : nullptr);
+            const verdict_echec verdict = juge_cas_en_echec(chart, K, permis, obs.flux_des_echecs());
             if (verdict == ECHEC_AVERE) {
-                *culprits = en_ensemble(cycle ? inter(Tk, Tcf)
-                                              : difference(a.toutes_transitions(), reunion(Tcf, Tcnf)));
+                *culprits = en_ensemble(cycle ? inter(e.Tk, e.Tcf)
+                                              : difference(a.toutes_transitions(), reunion(e.Tcf, e.Tcnf)));
                 const int r = cycle ? PFI_CYCLE : PFI_INDETERMINISME;
                 if (echec) {
                     *echec = {r, *culprits, K, {}};
                     for (const transitions& niveau : niveaux)
                         echec->niveaux.push_back(en_ensemble(niveau));
                     if (cycle)
-                        echec->niveaux.push_back(en_ensemble(Tk));
+                        echec->niveaux.push_back(en_ensemble(e.Tk));
                     else
-                        echec->cond = recherche::entrees_indecises(chart, V, K, *culprits);
+                        echec->cond = recherche::entrees_indecises(chart, e.V, K, *culprits);
                 }
-                if (tr)
-                    out << "PFI_symbolique termine" << std::endl;
+                obs.fin();
                 return r;
             }
             // Dropped, or searched again from the start for each cube allowed.
@@ -340,25 +199,36 @@ int recherche_stabilite(A& a, const typename A::etapes& X0, const typename A::ev
         }
 
         // Impulse outputs of every step activated during the reaction.
-        evolution_trouvee<etapes> e{X, K, std::vector<bdd>(chart.nbr_outputs(), m->Bdd_zero())};
-        pour_chaque(a.par_re(Ecp), [&](int j) {
+        evolution_trouvee<etapes> f{e.X, K, std::vector<bdd>(chart.nbr_outputs(), m->Bdd_zero())};
+        pour_chaque(a.par_re(e.Ecp), [&](int j) {
             for (const std::pair<int, int>& impulsion : a.impulsions(j)) {
                 const bdd condition = a.condition_action(j, impulsion.second);
-                e.actions[impulsion.first] = m->Bdd_or(e.actions[impulsion.first], condition);
+                f.actions[impulsion.first] = m->Bdd_or(f.actions[impulsion.first], condition);
             }
         });
-        evolutions.push_back(std::move(e));
-        if (tr) {
-            const evolution_trouvee<etapes>& f = evolutions.back();
-            out << "contexte final : " << tr.texte(K) << std::endl
-                << "  " << trans_instantanee(en_ensemble(X0), en_ensemble(f.final), f.actions.data(), f.cond, &chart)
-                << std::endl;
-        }
+        evolutions.push_back(std::move(f));
+        obs.evolution(X0, evolutions.back());
     }
 
-    if (tr)
-        out << "PFI_symbolique termine" << std::endl;
+    obs.fin();
     return PFI_STABLE;
+}
+
+// recherche_par_cas with the trace of -explain on trace_out when explain is
+// set, with no trace otherwise.
+template <class A>
+int recherche_stabilite(A& a, const typename A::etapes& X0, const typename A::evenements& Ecp0,
+                        const typename A::evenements& Eca0,
+                        std::vector<evolution_trouvee<typename A::etapes>>& evolutions, std::set<int>* culprits,
+                        bool explain, std::ostream& trace_out, tpe_lieu_echec* echec = nullptr,
+                        size_t limite_cas = 0)
+{
+    if (explain) {
+        recherche::trace_texte<A> trace(a, trace_out);
+        return recherche_par_cas(a, X0, Ecp0, Eca0, evolutions, culprits, trace, echec, limite_cas);
+    }
+    recherche::observateur<A> silence;
+    return recherche_par_cas(a, X0, Ecp0, Eca0, evolutions, culprits, silence, echec, limite_cas);
 }
 
 #endif

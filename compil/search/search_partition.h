@@ -131,6 +131,8 @@ public:
     fronts_cond evenements_de(etapes R, etapes F) const { return {std::move(R), std::move(F)}; }
     const transitions& receptives(const valuation_cond& V) const { return V.receptives(); }
     const transitions& non_receptives(const valuation_cond& V) const { return V.non_receptives(); }
+    // The variables of E take valeur in V, each under its condition (level_step.h).
+    void apprend(valuation_cond& V, const fronts_cond& E, bool valeur) const;
 
 private:
     tpe_tables_pfi* tb;
