@@ -1,3 +1,25 @@
+// The names of the search, each written once here. A reaction starts from
+// the situation X0 and fires transitions level after level:
+//   PFI      the stability search of one reaction (PFI_symbolique, the
+//            -explain trace's "PFI SYMBOLIQUE"): from X0 to the stable
+//            situations, for every input valuation
+//   X, xi    the situation, the steps active now
+//   Xs       the variable of step s: s active at the start of the reaction
+//   RE, FE   the rising and falling edge of a step: its activation, its
+//            deactivation during the reaction (variables REs, FEs)
+//   Ecp      step events certainly present: RE and FE variables known to occur
+//   Eca      step events certainly absent: known not to occur
+//   dEcp, dEca  the events a level adds to Ecp, to Eca
+//   Tsf      transitions surely fireable now
+//   Tcnf     transitions that certainly cannot fire in this reaction
+//   Tcf      transitions certainly fired: fired at an earlier level
+//   Tpf      transitions taken as firing: receptive, their upstream steps
+//            active at the start or certainly activated
+//   Tprimk   the transitions of Tsf whose rivals are all decided (T'k)
+//   Tk       the transitions fired at level k
+//   help_Tpf the input literal to split on when nothing fires
+//   K, W     the input condition of a case; the number of levels so far
+//
 // The GRAFCET rules of one reaction, each defined once: which transitions can
 // certainly fire, certainly cannot, count as firing, are fired at this
 // level; which step events become certainly present or absent; which steps

@@ -1,6 +1,7 @@
-// The symbolic stability search: one reaction of the chart from a situation,
-// followed level by level for all input valuations at once, split on input
-// literals whenever the next level depends on them.
+// The search by cases behind PFI_symbolique and PFI_localise_echec: the
+// fast algebra (algebra_fast.h) where the chart allows it, the literal one
+// otherwise; the evolutions it finds, the verdict on a failing case, and the
+// texts of the sets of the trace.
 #include "kelm_compil.h"
 #include "algebra_fast.h"
 #include "search_cases.h"
