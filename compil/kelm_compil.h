@@ -144,25 +144,6 @@ template <class S> struct evolution_trouvee {
     std::vector<bdd> actions;
 };
 
-// The pending cases of one search, first in, first out.
-class tpe_contexte {
-public:
-    void push(const std::set<int>& X, const std::set<int>& Ecp, const std::set<int>& Eca, const std::set<int>& Tcf,
-              const std::set<int>& Tcnf, const valuateur& V);
-    void pop(std::set<int>& X, std::set<int>& Ecp, std::set<int>& Eca, std::set<int>& Tcf, std::set<int>& Tcnf,
-             valuateur& V);
-    bool empty() const { return situations.empty(); }
-    size_t size() const { return situations.size(); }
-
-private:
-    std::list<std::set<int>> situations;
-    std::list<std::set<int>> presents;
-    std::list<std::set<int>> absents;
-    std::list<std::set<int>> franchies;
-    std::list<std::set<int>> non_franchissables;
-    std::list<valuateur> valuations;
-};
-
 // Results of PFI_symbolique.
 enum {
     PFI_STABLE = 0,

@@ -3,11 +3,11 @@
 // vocabulary (inputs, steps, outputs, conditions) into the automaton's.
 #include "kelm_compil_reachable.h"
 
-#include "kelm_compil_pfi_fast.h"
-#include "kelm_search.h"
-#include "kelm_search_groups.h"
-#include "kelm_search_partition.h"
-#include "kelm_sets.h"
+#include "search/algebra_fast.h"
+#include "search/search_cases.h"
+#include "search/search_groups.h"
+#include "search/search_partition.h"
+#include "search/sets.h"
 
 #include "kelm_error.h"
 #include "trace_modes.h"

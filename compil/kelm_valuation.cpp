@@ -3,8 +3,7 @@
 #include "kelm_valuation.h"
 
 #include "kelm_compil.h"
-#include "kelm_reaction_rules.h"
-#include "kelm_sets.h"
+#include "search/sets.h"
 
 #include <algorithm>
 
@@ -142,28 +141,6 @@ std::ostream& operator<<(std::ostream& out, const valuateur& V)
     return out;
 }
 
-void pec_cond_vrai(valuateur& V, const std::set<int>& variables)
-{
-    for (int v : variables)
-        V.vrai(v);
-}
-
-void pec_cond_faux(valuateur& V, const std::set<int>& variables)
-{
-    for (int v : variables)
-        V.faux(v);
-}
-
-void pec_etapes_initiales(valuateur& V, const tpen_BDD_fichier& chart, const std::set<int>& S)
-{
-    for (int s = 0; s < chart.nbr_etapes(); ++s) {
-        if (S.count(s))
-            V.vrai(chart.ident_cond_X_etape(s));
-        else
-            V.faux(chart.ident_cond_X_etape(s));
-    }
-}
-
 void lis_Xtheta(const tpen_BDD_fichier& chart, std::set<int>& S)
 {
     for (int s = 0; s < chart.nbr_etapes(); ++s)
@@ -250,59 +227,17 @@ std::vector<std::pair<int, int>> algebre_litterale::impulsions(int j) const
     return result;
 }
 
+void algebre_litterale::apprend(valuateur& V, const std::set<int>& E, bool valeur) const
+{
+    for (int v : E) {
+        if (valeur)
+            V.vrai(v);
+        else
+            V.faux(v);
+    }
+}
+
 bdd algebre_litterale::condition_action(int j, int k) const
 {
     return graphe->bdd_cond_action(j, k);
-}
-
-std::set<int> cree_Tsf(const tpen_BDD_fichier& chart, const std::set<int>& X0, const std::set<int>& X,
-                       const valuateur& V)
-{
-    return regles::Tsf(algebre_litterale(chart), X0, X, V);
-}
-
-std::set<int> cree_Tcnf(const tpen_BDD_fichier& chart, const std::set<int>& X0, const std::set<int>& Eca,
-                        const valuateur& V)
-{
-    const algebre_litterale a(chart);
-    return regles::Tcnf(a, X0, regles::gardees_hors(a, X0), Eca, V);
-}
-
-std::set<int> cree_Tpf(const tpen_BDD_fichier& chart, const std::set<int>& X0, const std::set<int>& Ecp,
-                       const valuateur& V)
-{
-    return regles::Tpf(algebre_litterale(chart), X0, Ecp, V);
-}
-
-std::set<int> cree_Tprimk(const tpen_BDD_fichier& chart, const std::set<int>& Tsf, const std::set<int>& Tcnf)
-{
-    return regles::Tprimk(algebre_litterale(chart), Tsf, Tcnf);
-}
-
-std::set<int> cree_Tk(const tpen_BDD_fichier& chart, const std::set<int>& Tsf, const std::set<int>& Tcf,
-                      const std::set<int>& Tcnf, const std::set<int>& Ecp, const std::set<int>& Eca)
-{
-    return regles::Tk(algebre_litterale(chart), Tsf, Tcf, Tcnf, Ecp, Eca);
-}
-
-std::set<int> cree_delta_Ecp(const tpen_BDD_fichier& chart, const std::set<int>& Ecp, const std::set<int>& Tpf)
-{
-    return regles::delta_Ecp(algebre_litterale(chart), Ecp, Tpf);
-}
-
-std::set<int> cree_delta_Eca(const tpen_BDD_fichier& chart, const std::set<int>& Eca, const std::set<int>& Tcnf)
-{
-    return regles::delta_Eca(algebre_litterale(chart), Eca, Tcnf);
-}
-
-std::set<int> detecte_etapes_restantes_actives(const tpen_BDD_fichier& chart, const std::set<int>& X0,
-                                               const std::set<int>& Ecp)
-{
-    return regles::restantes_actives(algebre_litterale(chart), X0, Ecp);
-}
-
-bdd help_Tpf(const tpen_BDD_fichier& chart, const std::set<int>& X0, const std::set<int>& Ecp,
-             const std::set<int>& /*Eca*/, const std::set<int>& Tcnf, const std::set<int>& Tcf, const valuateur& V)
-{
-    return regles::help_Tpf(algebre_litterale(chart), X0, Ecp, Tcnf, Tcf, V);
 }

@@ -61,17 +61,13 @@ void ecrit_valuations(std::ostream& out, const tpen_BDD_fichier& chart, const st
 // index order).
 bdd sur_entrees(const tpen_BDD_fichier& chart, const bdd& f);
 
-void pec_cond_vrai(valuateur& V, const std::set<int>& variables);
-void pec_cond_faux(valuateur& V, const std::set<int>& variables);
-// Xs true for the steps of S, false for every other step.
-void pec_etapes_initiales(valuateur& V, const tpen_BDD_fichier& chart, const std::set<int>& S);
 // Adds the initial steps (type "IS") to S.
 void lis_Xtheta(const tpen_BDD_fichier& chart, std::set<int>& S);
 
-// The chart as the rules of a reaction read it (kelm_reaction_rules.h), on
-// ordered sets and the valuateur: the literal algebra, on which the search
-// reports every set as the chart's queries give it. Event sets are sets of
-// RE and FE variables.
+// The chart as the rules of a reaction read it (search/reaction_rules.h,
+// search/level_step.h), on ordered sets and the valuateur: the literal
+// algebra, on which the search reports every set as the chart's queries give
+// it. Event sets are sets of RE and FE variables.
 class algebre_litterale {
 public:
     using etapes = std::set<int>;
@@ -108,6 +104,8 @@ public:
     transitions non_receptives(const valuateur& V) const { return de_cond(V, 1); }
     transitions indecises(const valuateur& V) const { return de_cond(V, 2); }
     bdd entrees(const valuateur& V, int t) const { return V.bdd_entrees(t); }
+    // The variables of E take valeur in V, in increasing order.
+    void apprend(valuateur& V, const evenements& E, bool valeur) const;
 
     valuateur nouvelle_valuation() const { return valuateur(*graphe); }
     std::vector<std::pair<int, int>> impulsions(int j) const;
@@ -122,29 +120,5 @@ private:
     std::vector<char> est_gardee;
     std::set<int> toutes_e, toutes_t, gardees_t;
 };
-
-// Transitions that can certainly fire now.
-std::set<int> cree_Tsf(const tpen_BDD_fichier& chart, const std::set<int>& X0, const std::set<int>& X,
-                       const valuateur& V);
-// Transitions that certainly cannot fire in this reaction.
-std::set<int> cree_Tcnf(const tpen_BDD_fichier& chart, const std::set<int>& X0, const std::set<int>& Eca,
-                        const valuateur& V);
-// Transitions counted as firing during the reaction.
-std::set<int> cree_Tpf(const tpen_BDD_fichier& chart, const std::set<int>& X0, const std::set<int>& Ecp,
-                       const valuateur& V);
-// The transitions of Tsf whose rivals are all decided.
-std::set<int> cree_Tprimk(const tpen_BDD_fichier& chart, const std::set<int>& Tsf, const std::set<int>& Tcnf);
-// The transitions fired at this level.
-std::set<int> cree_Tk(const tpen_BDD_fichier& chart, const std::set<int>& Tsf, const std::set<int>& Tcf,
-                      const std::set<int>& Tcnf, const std::set<int>& Ecp, const std::set<int>& Eca);
-// Events newly known to occur, newly known not to occur.
-std::set<int> cree_delta_Ecp(const tpen_BDD_fichier& chart, const std::set<int>& Ecp, const std::set<int>& Tpf);
-std::set<int> cree_delta_Eca(const tpen_BDD_fichier& chart, const std::set<int>& Eca, const std::set<int>& Tcnf);
-// Steps active at the start that are deactivated and reactivated: they stay active.
-std::set<int> detecte_etapes_restantes_actives(const tpen_BDD_fichier& chart, const std::set<int>& X0,
-                                               const std::set<int>& Ecp);
-// Literal of an input on which the evolution depends next; 0 when none.
-bdd help_Tpf(const tpen_BDD_fichier& chart, const std::set<int>& X0, const std::set<int>& Ecp,
-             const std::set<int>& Eca, const std::set<int>& Tcnf, const std::set<int>& Tcf, const valuateur& V);
 
 #endif

@@ -3,6 +3,7 @@
 #include "compil_test_charts.h"
 #include "concrete_reaction.h"
 #include "kelm_test_util.h"
+#include "search_test_helpers.h"
 
 #include <gtest/gtest.h>
 

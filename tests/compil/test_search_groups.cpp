@@ -1,7 +1,7 @@
 // The groups of active steps whose reactions cannot meet: which charts allow
 // them, and which steps a reaction ties together.
 #include "compil_test_charts.h"
-#include "kelm_search_groups.h"
+#include "search/search_groups.h"
 
 #include <gtest/gtest.h>
 

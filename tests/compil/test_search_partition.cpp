@@ -4,8 +4,8 @@
 // must be the partition's condition, and a reaction that fails by cases
 // must make the partition give up.
 #include "compil_test_charts.h"
-#include "kelm_compil_pfi_fast.h"
-#include "kelm_search_partition.h"
+#include "search/algebra_fast.h"
+#include "search/search_partition.h"
 
 #include <gtest/gtest.h>
 

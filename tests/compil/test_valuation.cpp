@@ -1,6 +1,7 @@
 // Partial valuations and the transition and event sets, on charts whose sets
 // are worked out by hand in the comments.
 #include "compil_test_charts.h"
+#include "search_test_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // situation computed for every input valuation at once, without splitting
 // it into cases.
 //
-// The search by cases (kelm_search.h) splits the reaction on an input
+// The search by cases (search_cases.h) splits the reaction on an input
 // whenever no transition can fire for all the inputs left, even on inputs
 // that only transitions that will never fire read: after a selection of M
 // branches with returns it concludes about 2^M cases for M + 1 outcomes.
 // Here every set of the rules (steps active, transitions that can or cannot
 // fire, the RE and FE variables known) holds, per element, the condition on
 // the inputs under which the element belongs; the rules of a reaction
-// (kelm_reaction_rules.h) run unchanged on these sets, their tests of
+// (reaction_rules.h) run unchanged on these sets, their tests of
 // membership answering conditions, so that each level is computed once for
 // all the inputs and valuations that reach the same sets merge. Each input
 // valuation follows, level for level, what the search by cases does once it
@@ -26,7 +26,7 @@
 #ifndef KELM_SEARCH_PARTITION_H
 #define KELM_SEARCH_PARTITION_H
 
-#include "kelm_compil_pfi_fast.h"
+#include "algebra_fast.h"
 
 #include <vector>
 
@@ -102,7 +102,7 @@ private:
     ens_cond a_un, a_zero;
 };
 
-// The rules' algebra on these sets (kelm_reaction_rules.h).
+// The rules' algebra on these sets (reaction_rules.h).
 class algebre_cond {
 public:
     using etapes = ens_cond;
@@ -131,6 +131,8 @@ public:
     fronts_cond evenements_de(etapes R, etapes F) const { return {std::move(R), std::move(F)}; }
     const transitions& receptives(const valuation_cond& V) const { return V.receptives(); }
     const transitions& non_receptives(const valuation_cond& V) const { return V.non_receptives(); }
+    // The variables of E take valeur in V, each under its condition (level_step.h).
+    void apprend(valuation_cond& V, const fronts_cond& E, bool valeur) const;
 
 private:
     tpe_tables_pfi* tb;

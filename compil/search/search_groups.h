@@ -15,7 +15,7 @@
 #ifndef KELM_SEARCH_GROUPS_H
 #define KELM_SEARCH_GROUPS_H
 
-#include "kelm_compil_pfi_fast.h"
+#include "algebra_fast.h"
 
 #include <vector>
 

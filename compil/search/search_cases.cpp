@@ -1,10 +1,11 @@
-// The symbolic stability search: one reaction of the chart from a situation,
-// followed level by level for all input valuations at once, split on input
-// literals whenever the next level depends on them.
+// The search by cases behind PFI_symbolique and PFI_localise_echec: the
+// fast algebra (algebra_fast.h) where the chart allows it, the literal one
+// otherwise; the evolutions it finds, the verdict on a failing case, and the
+// texts of the sets of the trace.
 #include "kelm_compil.h"
-#include "kelm_compil_pfi_fast.h"
-#include "kelm_search.h"
-#include "kelm_sets.h"
+#include "algebra_fast.h"
+#include "search_cases.h"
+#include "sets.h"
 
 #include <algorithm>
 #include <sstream>
@@ -34,36 +35,6 @@ std::ostream& operator<<(std::ostream& out, const trans_instantanee& evolution)
         out << "act: " << o << "--> bdd: " << texte(action) << " ";
     }
     return out << "]" << endl;
-}
-
-void tpe_contexte::push(const std::set<int>& X, const std::set<int>& Ecp, const std::set<int>& Eca,
-                        const std::set<int>& Tcf, const std::set<int>& Tcnf, const valuateur& V)
-{
-    situations.push_back(X);
-    presents.push_back(Ecp);
-    absents.push_back(Eca);
-    franchies.push_back(Tcf);
-    non_franchissables.push_back(Tcnf);
-    valuations.push_back(V);
-}
-
-void tpe_contexte::pop(std::set<int>& X, std::set<int>& Ecp, std::set<int>& Eca, std::set<int>& Tcf,
-                       std::set<int>& Tcnf, valuateur& V)
-{
-    if (situations.empty())
-        return;
-    X = situations.front();
-    Ecp = presents.front();
-    Eca = absents.front();
-    Tcf = franchies.front();
-    Tcnf = non_franchissables.front();
-    V = valuations.front();
-    situations.pop_front();
-    presents.pop_front();
-    absents.pop_front();
-    franchies.pop_front();
-    non_franchissables.pop_front();
-    valuations.pop_front();
 }
 
 void affiche_ens_nom_etapes(std::ostream& out, const tpen_BDD_fichier& chart, const std::set<int>& etapes)

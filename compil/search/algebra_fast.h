@@ -1,9 +1,9 @@
-// The fast algebra of the stability search (kelm_search.h): tables of the
+// The fast algebra of the stability search (search_cases.h): tables of the
 // chart computed once (upstream and downstream steps, rivals, event
 // variables of each step), sets of bits, and a valuation that re-evaluates
 // only the receptivities that read the variable just valued.
-#ifndef KELM_COMPIL_PFI_FAST_H
-#define KELM_COMPIL_PFI_FAST_H
+#ifndef KELM_SEARCH_ALGEBRA_FAST_H
+#define KELM_SEARCH_ALGEBRA_FAST_H
 
 #include "FBA_bit_set.h"
 #include "kelm_compil.h"
@@ -177,7 +177,7 @@ inline bool vide(const fronts& a)
 }
 
 // The chart as the rules of a reaction and the search read it
-// (kelm_reaction_rules.h, kelm_search.h), on the tables and sets of bits.
+// (reaction_rules.h, level_step.h, search_cases.h), on the tables and sets of bits.
 class algebre_rapide {
 public:
     using etapes = bit_set;
@@ -214,6 +214,10 @@ public:
 
     const transitions& receptives(const valuation_rapide& V) const { return V.receptives(); }
     const transitions& non_receptives(const valuation_rapide& V) const { return V.non_receptives(); }
+    void apprend(valuation_rapide& V, const fronts& E, bool valeur) const
+    {
+        variables(E).for_each([&](int v) { V.affecte(v, valeur); });
+    }
     transitions indecises(const valuation_rapide& V) const { return V.indecises(); }
     bdd entrees(const valuation_rapide& V, int t) const { return tb->entrees(V.receptivite(t)); }
 

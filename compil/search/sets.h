@@ -3,10 +3,10 @@
 // search, the queries of the chart) and sets of bits of a fixed width (the
 // fast search). The rules of a reaction are written once over these
 // operations; membership answers a truth (bool here), so that a set whose
-// elements belong under conditions (kelm_search_partition.h) answers with
+// elements belong under conditions (search_partition.h) answers with
 // the condition instead.
-#ifndef KELM_KELM_SETS_H
-#define KELM_KELM_SETS_H
+#ifndef KELM_SEARCH_SETS_H
+#define KELM_SEARCH_SETS_H
 
 #include "FBA_bit_set.h"
 

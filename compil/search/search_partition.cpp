@@ -1,7 +1,7 @@
 // The stability search by partition of the inputs (see the header).
-#include "kelm_search_partition.h"
+#include "search_partition.h"
 
-#include "kelm_reaction_rules.h"
+#include "level_step.h"
 
 #include <algorithm>
 
@@ -142,6 +142,19 @@ algebre_cond::algebre_cond(tpe_tables_pfi& tables) : tb(&tables)
     gardees_t = constant(tables.gardees, tables.nb_transitions);
 }
 
+void algebre_cond::apprend(valuation_cond& V, const fronts_cond& E, bool valeur) const
+{
+    // The variables in increasing order, as the search by cases values them.
+    std::vector<std::pair<int, bdd>> valeurs;
+    for (int s = 0; s < tb->nb_etapes; ++s) {
+        valeurs.push_back({tb->re[s], E.re.e[s]});
+        valeurs.push_back({tb->fe[s], E.fe.e[s]});
+    }
+    std::stable_sort(valeurs.begin(), valeurs.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& v : valeurs)
+        V.affecte(v.first, valeur, v.second);
+}
+
 ens_cond algebre_cond::constant(const bit_set& S, int n) const
 {
     bddpp_manager* m = man();
@@ -236,15 +249,11 @@ bool recherche_partition(tpe_tables_pfi& tables, const bit_set& X0_, std::vector
     algebre_cond a(tables);
     const ens_cond X0 = a.constant(X0_, tables.nb_etapes);
     const ens_cond gardees_hors_X0 = regles::gardees_hors(a, X0);
-    valuation_cond V(tables, X0_);
-    ens_cond X = X0;
-    fronts_cond Ecp = a.evenements_vides();
-    fronts_cond Eca = a.evenements_vides();
-    ens_cond Tcf = a.transitions_vides();
-    ens_cond Tcnf = regles::Tcnf(a, X0, gardees_hors_X0, Eca, V);
-    ens_cond Tpf = regles::Tpf(a, X0, Ecp, V);
-    ens_cond Tsf = regles::Tsf(a, X0, X, V);
-    ens_cond Tk = regles::Tk(a, Tsf, Tcf, Tcnf, Ecp, Eca);
+    const ens_cond vides = a.transitions_vides();
+    regles::etat<algebre_cond> e{valuation_cond(tables, X0_), X0, a.evenements_vides(), a.evenements_vides(), vides,
+                                 vides, vides, vides, vides};
+    e.Tcnf = regles::Tcnf(a, X0, gardees_hors_X0, e.Eca, e.V);
+    regles::ensembles_du_niveau(a, X0, e);
 
     // Each level fires a transition or learns a step event for the inputs
     // still evolving; a valuation that is done stays as it is.
@@ -252,57 +261,27 @@ bool recherche_partition(tpe_tables_pfi& tables, const bit_set& X0_, std::vector
     for (int niveau = 0;; ++niveau) {
         if (niveau > niveaux_max)
             return false;
-        retire_tous(X, regles::pre_de(a, Tk));
-        ajoute_tous(X, regles::post_de(a, Tk));
-        ajoute_tous(X, regles::restantes_actives(a, X0, Ecp));
-        ajoute_tous(Tcf, Tk);
-        const fronts_cond dEcp = regles::delta_Ecp(a, Ecp, Tpf);
-        Tcnf = regles::Tcnf(a, X0, gardees_hors_X0, Eca, V);
-        const fronts_cond dEca = regles::delta_Eca(a, Eca, Tcnf);
-        // The variables in increasing order, as the search by cases values them.
-        std::vector<std::pair<int, std::pair<bool, bdd>>> valeurs;
-        for (int s = 0; s < tables.nb_etapes; ++s) {
-            valeurs.push_back({tables.re[s], {true, dEcp.re.e[s]}});
-            valeurs.push_back({tables.fe[s], {true, dEcp.fe.e[s]}});
-        }
-        std::stable_sort(valeurs.begin(), valeurs.end(),
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
-        for (const auto& v : valeurs)
-            V.affecte(v.first, v.second.first, v.second.second);
-        valeurs.clear();
-        for (int s = 0; s < tables.nb_etapes; ++s) {
-            valeurs.push_back({tables.re[s], {false, dEca.re.e[s]}});
-            valeurs.push_back({tables.fe[s], {false, dEca.fe.e[s]}});
-        }
-        std::stable_sort(valeurs.begin(), valeurs.end(),
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
-        for (const auto& v : valeurs)
-            V.affecte(v.first, v.second.first, v.second.second);
-        ajoute_tous(Ecp, dEcp);
-        ajoute_tous(Eca, dEca);
-        Tpf = regles::Tpf(a, X0, Ecp, V);
-        Tsf = regles::Tsf(a, X0, X, V);
-        Tk = regles::Tk(a, Tsf, Tcf, Tcnf, Ecp, Eca);
+        const regles::appris<algebre_cond> d = regles::pas_de_niveau(a, X0, gardees_hors_X0, e);
 
         // A transition fired twice: an instability cycle under these inputs.
-        if (!m->Bdd_is_zero_tautologic(inter(Tk, Tcf).un_element()))
+        if (!m->Bdd_is_zero_tautologic(inter(e.Tk, e.Tcf).un_element()))
             return false;
-        bdd evolue = Tk.un_element();
-        for (const ens_cond* d : {&dEcp.re, &dEcp.fe, &dEca.re, &dEca.fe})
-            evolue = m->Bdd_or(evolue, d->un_element());
-        const fronts_cond encore = regles::delta_Ecp(a, Ecp, Tpf);
+        bdd evolue = e.Tk.un_element();
+        for (const ens_cond* x : {&d.dEcp.re, &d.dEcp.fe, &d.dEca.re, &d.dEca.fe})
+            evolue = m->Bdd_or(evolue, x->un_element());
+        const fronts_cond encore = regles::delta_Ecp(a, e.Ecp, e.Tpf);
         evolue = m->Bdd_or(evolue, encore.re.un_element());
         evolue = m->Bdd_or(evolue, encore.fe.un_element());
         if (m->Bdd_is_zero_tautologic(evolue))
             break;
     }
     // Every transition fired or blocked, for every input valuation.
-    const ens_cond decidees = reunion(Tcf, Tcnf);
+    const ens_cond decidees = reunion(e.Tcf, e.Tcnf);
     for (const bdd& d : decidees.e)
         if (!m->Bdd_is_one_tautologic(d))
             return false;
 
-    lecture_issues issues(tables, X, Ecp.re, evolutions);
+    lecture_issues issues(tables, e.X, e.Ecp.re, evolutions);
     issues.lis(0, m->Bdd_one());
     return true;
 }

@@ -1,9 +1,9 @@
 // The fast algebra of the stability search: tables of the chart computed
 // once, words of bits instead of ordered sets, and a valuation that visits
 // only the receptivities that read the variable just valued.
-#include "kelm_compil_pfi_fast.h"
+#include "algebra_fast.h"
 
-#include "kelm_search.h"
+#include "search_cases.h"
 
 using std::endl;
 

@@ -1,5 +1,5 @@
 // Groups of active steps whose reactions cannot meet.
-#include "kelm_search_groups.h"
+#include "search_groups.h"
 
 #include <algorithm>
 

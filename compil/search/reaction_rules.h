@@ -1,3 +1,25 @@
+// The names of the search, each written once here. A reaction starts from
+// the situation X0 and fires transitions level after level:
+//   PFI      the stability search of one reaction (PFI_symbolique, the
+//            -explain trace's "PFI SYMBOLIQUE"): from X0 to the stable
+//            situations, for every input valuation
+//   X, xi    the situation, the steps active now
+//   Xs       the variable of step s: s active at the start of the reaction
+//   RE, FE   the rising and falling edge of a step: its activation, its
+//            deactivation during the reaction (variables REs, FEs)
+//   Ecp      step events certainly present: RE and FE variables known to occur
+//   Eca      step events certainly absent: known not to occur
+//   dEcp, dEca  the events a level adds to Ecp, to Eca
+//   Tsf      transitions surely fireable now
+//   Tcnf     transitions that certainly cannot fire in this reaction
+//   Tcf      transitions certainly fired: fired at an earlier level
+//   Tpf      transitions taken as firing: receptive, their upstream steps
+//            active at the start or certainly activated
+//   Tprimk   the transitions of Tsf whose rivals are all decided (T'k)
+//   Tk       the transitions fired at level k
+//   help_Tpf the input literal to split on when nothing fires
+//   K, W     the input condition of a case; the number of levels so far
+//
 // The GRAFCET rules of one reaction, each defined once: which transitions can
 // certainly fire, certainly cannot, count as firing, are fired at this
 // level; which step events become certainly present or absent; which steps
@@ -5,7 +27,7 @@
 //
 // They read the chart and the valuation through an algebra A, which fixes
 // the representation of the sets and of what is known:
-//   A::etapes, A::transitions   sets of steps, of transitions (kelm_sets.h)
+//   A::etapes, A::transitions   sets of steps, of transitions (sets.h)
 //   A::evenements               sets of step events (RE and FE variables)
 //   A::valuation                the partial valuation of the reaction
 //   etapes_vides(), transitions_vides(), toutes_etapes(), toutes_transitions()
@@ -22,11 +44,11 @@
 // conditions; the rules only select with tel_que and gather with reunion_sur,
 // so that they hold for both. A new strategy of search uses the same rules
 // on its own algebra.
-#ifndef KELM_REACTION_RULES_H
-#define KELM_REACTION_RULES_H
+#ifndef KELM_SEARCH_REACTION_RULES_H
+#define KELM_SEARCH_REACTION_RULES_H
 
 #include "bddpp.h"
-#include "kelm_sets.h"
+#include "sets.h"
 
 namespace regles {
 
