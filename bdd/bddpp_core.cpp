@@ -3,6 +3,7 @@
 #include "bddpp.h"
 #include "bddpp_tables.h"
 #include "kelm_error.h"
+#include "kelm_reporter.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -294,7 +295,7 @@ bdd_node* bddpp_manager::New_node_var_last(const String& name)
 bdd_node* bddpp_manager::New_node_var_before(long index, const String& name)
 {
     if (index < 0 || index >= nb_vars) {
-        std::cerr << "Error in new_node_var_before(): abnormal index ..." << endl;
+        report_diagnostic("Error in new_node_var_before(): abnormal index ...");
         return nullptr;
     }
     auto found = name_map.find(name);
@@ -324,7 +325,7 @@ bdd_node* bddpp_manager::New_node_var_after(long index, const String& name)
         return New_node_var_last(name);
     if (index < nb_vars)
         return New_node_var_before(index + 1, name);
-    std::cerr << "Error in new_node_var_after(): abnormal id ..." << endl;
+    report_diagnostic("Error in new_node_var_after(): abnormal id ...");
     return nullptr;
 }
 
@@ -358,7 +359,7 @@ bdd bddpp_manager::New_var_after(const bdd& v, const String& name)
 bdd bddpp_manager::Bdd_var_by_id(long id)
 {
     if (id < 0 || id >= nb_vars) {
-        std::cerr << "calling bddpp_manager::Bdd_var_by_id() with id= " << id << " :out of range!" << endl;
+        report_diagnostic("calling bddpp_manager::Bdd_var_by_id() with id= " + std::to_string(id) + " :out of range!");
         return Bdd_zero();
     }
     return bdd(this, 1, var_nodes[id]);
@@ -369,8 +370,8 @@ bdd bddpp_manager::Bdd_var_by_index(long index)
     if (index == -1)
         return Bdd_one();
     if (index < 0 || index >= nb_vars) {
-        std::cerr << "calling bddpp_manager::Bdd_var_by_index() with index= " << index << " :out of range!"
-                  << endl;
+        report_diagnostic("calling bddpp_manager::Bdd_var_by_index() with index= " + std::to_string(index) +
+                          " :out of range!");
         return bdd();
     }
     return bdd(this, 1, var_nodes[index_to_id[index]]);
@@ -410,7 +411,7 @@ long bddpp_manager::Bdd_node_index(const bdd_node* node) const
 long bddpp_manager::Bdd_if_id(const bdd& f) const
 {
     if (f.manager_ref() != this || !f.node()) {
-        std::cerr << "Error in bddpp_manager::Bdd_if_id(): bad Bdd manager or bdd not initialized!" << endl;
+        report_diagnostic("Error in bddpp_manager::Bdd_if_id(): bad Bdd manager or bdd not initialized!");
         return -3;
     }
     return f.node()->var_id;
@@ -419,7 +420,7 @@ long bddpp_manager::Bdd_if_id(const bdd& f) const
 long bddpp_manager::Bdd_if_index(const bdd& f) const
 {
     if (f.manager_ref() != this || !f.node()) {
-        std::cerr << "Error in bddpp_manager::Bdd_if_index(): bad Bdd manager or bdd not initialized!" << endl;
+        report_diagnostic("Error in bddpp_manager::Bdd_if_index(): bad Bdd manager or bdd not initialized!");
         return -3;
     }
     return Bdd_node_index(f.node());
@@ -429,7 +430,8 @@ bdd bddpp_manager::Bdd_if(const bdd& f)
 {
     const long index = Bdd_if_index(f);
     if (index < 0 || index >= nb_vars) {
-        std::cerr << endl << "calling bddpp_manager::Bdd_if() with bdd index= " << index << " :out of range!" << endl;
+        report_diagnostic("\ncalling bddpp_manager::Bdd_if() with bdd index= " + std::to_string(index) +
+                          " :out of range!");
         return Bdd_zero();
     }
     return bdd(this, 1, var_nodes[index_to_id[index]]);
@@ -482,14 +484,14 @@ void bddpp_manager::Rename_var(const String& new_name, const String& old_name)
     const auto first = names.begin();
     const auto last = names.begin() + nb_vars;
     if (std::find(first, last, new_name) != last) {
-        std::cerr << "in bdd_manager::Rename_var(): WARNING " << new_name << " ALREADY DEFINED !" << endl;
-        std::cerr << "renaming process aborted ..." << endl;
+        report_diagnostic("in bdd_manager::Rename_var(): WARNING " + new_name + " ALREADY DEFINED !\n"
+                          "renaming process aborted ...");
         return;
     }
     auto old = std::find(first, last, old_name);
     if (old == last) {
-        std::cerr << "in bdd_manager::Rename_var(): WARNING " << old_name << " NOT FOUND !" << endl;
-        std::cerr << "renaming process aborted ..." << endl;
+        report_diagnostic("in bdd_manager::Rename_var(): WARNING " + old_name + " NOT FOUND !\n"
+                          "renaming process aborted ...");
         return;
     }
     *old = new_name;
@@ -569,7 +571,7 @@ bdd bddpp_manager::Bdd_ite(int link, long index, const bdd& g, const bdd& h)
         f = bdd(this, link, one_node);
     } else if (index < 0 || index >= nb_vars) {
         // The missing node stops the run in Bdd_and.
-        std::cerr << "ERROR: abnormal index in bddpp_manager::Bdd_ite()" << endl;
+        report_diagnostic("ERROR: abnormal index in bddpp_manager::Bdd_ite()");
         f = bdd(this, link, nullptr);
     } else {
         f = bdd(this, link, var_nodes[index_to_id[index]]);
@@ -679,13 +681,10 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(long index, int a, int b, bdd_n
     const long ie = Bdd_node_index(E);
     const bool then_bad = it >= 0 && index >= it;
     if (then_bad || (ie >= 0 && index >= ie)) {
-        std::cerr << "FATAL ERROR: Bad call of bddpp_manager::Find_or_create_bdd_node():" << endl;
-        std::cerr << "  index " << index << " is not less than ";
-        if (then_bad)
-            std::cerr << " its then node index (" << it << ")";
-        else
-            std::cerr << " its else node index (" << ie << ")";
-        std::cerr << endl;
+        report_diagnostic("FATAL ERROR: Bad call of bddpp_manager::Find_or_create_bdd_node():\n  index " +
+                          std::to_string(index) + " is not less than " +
+                          (then_bad ? " its then node index (" + std::to_string(it) + ")"
+                                    : " its else node index (" + std::to_string(ie) + ")"));
         return nullptr;
     }
     const long id = index_to_id[index];
@@ -741,7 +740,7 @@ void bddpp_manager::Map_integrate(bdd_node* node)
 void bddpp_manager::Map_suppress(bdd_node* node)
 {
     if (!node_map) {
-        std::cerr << "warning! map does not exist !!!" << endl;
+        report_diagnostic("warning! map does not exist !!!");
         return;
     }
     node_map->erase(node);
@@ -829,7 +828,7 @@ void bddpp_manager::Bdd_stats(std::ostream& out)
 
 void bddpp_manager::Bdd_var_reorder()
 {
-    std::cerr << "bddpp_manager::Bdd_var_reorder(void) A FAIRE" << endl;
+    report_diagnostic("bddpp_manager::Bdd_var_reorder(void) A FAIRE");
 }
 
 String bddpp_manager::Bdd_version() const
@@ -875,7 +874,7 @@ void bddpp_manager::Bdd_global_clear_marks()
 long bddpp_manager::Bdd_incremental_id(bdd_node* node, long n)
 {
     if (!node) {
-        std::cerr << "Warning: call bddpp_manager::Bdd_incremental_id() with null reference!" << endl;
+        report_diagnostic("Warning: call bddpp_manager::Bdd_incremental_id() with null reference!");
         return n;
     }
     if (node->mark)
@@ -902,7 +901,7 @@ long bddpp_manager::Bdd_size(const bdd& f)
 int bddpp_manager::Bdd_is_correct(const bdd& f)
 {
     if (!f.node()) {
-        std::cerr << "Warning: call  bddpp_manager::Bdd_is_correct() with a null reference!" << endl;
+        report_diagnostic("Warning: call  bddpp_manager::Bdd_is_correct() with a null reference!");
         return 0;
     }
     Bdd_clear_marks(f.node());

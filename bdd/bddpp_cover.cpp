@@ -2,6 +2,7 @@
 // sums of products of every optimisation level.
 #include "bddpp.h"
 #include "kelm_error.h"
+#include "kelm_reporter.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -15,7 +16,7 @@ Tdd::Tdd(bddpp_manager* m, const bdd& f)
     : manager(m), top(), then_child(nullptr), else_child(nullptr), dont_care_child(nullptr)
 {
     if (!manager) {
-        std::cerr << "in Tdd::Tdd() : error: bdd manager not yet created !" << endl;
+        report_diagnostic("in Tdd::Tdd() : error: bdd manager not yet created !");
         return;
     }
     if (manager->Bdd_is_tautology(f)) {

@@ -4,6 +4,7 @@
 #include "bddpp.h"
 #include "bddpp_tables.h"
 #include "kelm_error.h"
+#include "kelm_reporter.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -171,8 +172,8 @@ bool bddpp_manager::reads_variable(const bdd_node* node, long id) const
 int bddpp_manager::Bdd_node_depends_on(const bdd_node* fnode, const bdd_node* vnode) const
 {
     if (!fnode || !vnode || fnode->manager != this || vnode->manager != this) {
-        std::cerr << "Error in bddpp_manager::Bdd_node_depends_on():  bad Bdd manager or bdd(s) not initialized!"
-                  << endl;
+        report_diagnostic("Error in bddpp_manager::Bdd_node_depends_on():  bad Bdd manager or bdd(s) not "
+                          "initialized!");
         return 0;
     }
     if (vnode->var_id == fnode->var_id)
@@ -524,7 +525,7 @@ void bddpp_manager::Bdd_node_to_literals(int link, bdd_node* node, int* values)
 {
     std::fill(values, values + nb_vars, 2);
     if (!node) {
-        std::cerr << "Warning: bddpp_manager::Bdd_node_to_literals() call with a NULL bdd node !" << endl;
+        report_diagnostic("Warning: bddpp_manager::Bdd_node_to_literals() call with a NULL bdd node !");
         return;
     }
     if (node == one_node) {
@@ -541,16 +542,16 @@ void bddpp_manager::Bdd_node_to_literals(int link, bdd_node* node, int* values)
         }
         if (node->then_node == one_node) {
             if (link != -1)
-                std::cerr << "Warning 1: Bddpp_manager::Bdd_node_to_literals() not used with a cube ..." << endl;
+                report_diagnostic("Warning 1: Bddpp_manager::Bdd_node_to_literals() not used with a cube ...");
             values[index] = 0;
             link = link * node->else_link;
             node = node->else_node;
             continue;
         }
         if (node->else_node != one_node)
-            std::cerr << "Warning 2: Bddpp_manager::Bdd_node_to_literals() not used with a cube ..." << endl;
+            report_diagnostic("Warning 2: Bddpp_manager::Bdd_node_to_literals() not used with a cube ...");
         else if (link * node->else_link != -1)
-            std::cerr << "Warning 3: Bddpp_manager::Bdd_node_to_literals() not used with a cube ..." << endl;
+            report_diagnostic("Warning 3: Bddpp_manager::Bdd_node_to_literals() not used with a cube ...");
         values[index] = 1;
         node = node->then_node;
     }
@@ -600,7 +601,7 @@ static std::pair<int, bdd_node*> translate_by_name(bddpp_manager* dst, bddpp_man
 bdd Bdd_isomorphe_by_name(bddpp_manager* dst, bddpp_manager* src, const bdd& f)
 {
     if (!dst || !src || !f.node()) {
-        std::cerr << "ERROR: Bad call of Bdd_isomorphe_by_name() !" << endl;
+        report_diagnostic("ERROR: Bad call of Bdd_isomorphe_by_name() !");
         return bdd();
     }
     const std::pair<int, bdd_node*> r = translate_by_name(dst, src, f.node());
@@ -610,7 +611,7 @@ bdd Bdd_isomorphe_by_name(bddpp_manager* dst, bddpp_manager* src, const bdd& f)
 bdd bddpp_manager::Bdd_compose(const bdd& f, const bdd& v, const bdd& g)
 {
     if (!Bdd_is_var(v)) {
-        std::cerr << "Warning in bddpp_manager::Bdd_compose(): second parametre is not a variable!" << endl;
+        report_diagnostic("Warning in bddpp_manager::Bdd_compose(): second parametre is not a variable!");
         return Bdd_zero();
     }
     if (!f.node() || f.node() == one_node)
@@ -668,8 +669,8 @@ bdd bddpp_manager::Minterm(long i, int n, const bdd* vars)
 long bddpp_manager::Id_function_by_bdd(const bdd& f, int n, const bdd* vars)
 {
     if (n < 0 || n > 5) {
-        std::cerr << "In bddpp_manager::Id_function_by_bdd(): number of variables (" << n << ") too big! avorted ..."
-                  << endl;
+        report_diagnostic("In bddpp_manager::Id_function_by_bdd(): number of variables (" + std::to_string(n) +
+                          ") too big! avorted ...");
         return 0;
     }
     long t = 0;
@@ -732,7 +733,7 @@ static int eval_for_literal(const bddpp_manager* m, int link, const bdd_node* no
         return link == 1 ? 1 : 0;
     const long index = m->Bdd_node_index(node);
     if (index < 0 || index >= m->Nb_vars()) {
-        std::cerr << "error in bddpp_manager::Bdd_eval(): unknown bdd type ..." << endl;
+        report_diagnostic("error in bddpp_manager::Bdd_eval(): unknown bdd type ...");
         return 2;
     }
     const int value = values[index];

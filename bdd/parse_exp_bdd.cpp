@@ -3,10 +3,9 @@
 
 #include "parse_exp_bdd.tab.hpp"
 
-#include <algorithm>
-#include <iostream>
+#include "kelm_reporter.h"
 
-using std::endl;
+#include <algorithm>
 
 class_exp_bdd_parser* exp_bdd_current_parser = nullptr;
 
@@ -100,7 +99,7 @@ void exp_bdderror(const char* message)
 {
     if (exp_bdd_current_parser && exp_bdd_current_parser->quiet)
         return;
-    std::cerr << message << endl;
+    report_diagnostic(message);
 }
 
 String Parse_ignored_text(const String& text)
@@ -131,12 +130,12 @@ bdd bddpp_manager::Parse_expression(const String& text, int* prio, int* error)
     if (text.empty())
         return Bdd_zero();
     if (contains(text, "/")) {
-        std::cerr << "PARSING ERROR about expression: \"" << text << "\": / char detection!" << endl;
+        report_diagnostic("PARSING ERROR about expression: \"" + text + "\": / char detection!");
         *error = 1;
         return Bdd_zero();
     }
     if (char_occurences(text, '(') != char_occurences(text, ')')) {
-        std::cerr << "PARSING ERROR about expression: \"" << text << "\": bad parenthesing!" << endl;
+        report_diagnostic("PARSING ERROR about expression: \"" + text + "\": bad parenthesing!");
         *error = 1;
         return Bdd_zero();
     }
@@ -144,7 +143,7 @@ bdd bddpp_manager::Parse_expression(const String& text, int* prio, int* error)
     *error = parser.parse(text);
     unknown_names = parser.unknown_names();
     if (*error != 0) {
-        std::cerr << "PARSING ERROR about expression: \"" << text << "\"" << endl;
+        report_diagnostic("PARSING ERROR about expression: \"" + text + "\"");
         return Bdd_zero();
     }
     *prio = parser.prio();
@@ -159,7 +158,7 @@ bdd bddpp_manager::Parse_expression(const String& text, int* error)
     int prio = 0;
     const bdd f = Parse_expression(text, &prio, error);
     if (prio != 0) {
-        std::cerr << "PARSING ERROR about expression: \"" << text << "\": unknown symbols '<' and '>' " << endl;
+        report_diagnostic("PARSING ERROR about expression: \"" + text + "\": unknown symbols '<' and '>' ");
         *error = 1;
         return Bdd_zero();
     }

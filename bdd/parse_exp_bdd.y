@@ -11,8 +11,7 @@
 #include "parse_exp_bdd.h"
 
 #include "Stringpp.h"
-
-#include <iostream>
+#include "kelm_reporter.h"
 
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 10000
@@ -75,7 +74,7 @@ value:
     ZERO
         {
             if (!P().quiet)
-                std::cerr << "parsing error in expression: \"0\" is not a correct priority value ..." << std::endl;
+                report_diagnostic("parsing error in expression: \"0\" is not a correct priority value ...");
             YYABORT;
         }
     | ONE
@@ -89,8 +88,8 @@ value:
                 $$ = Stoi(text);
             } else {
                 if (!P().quiet)
-                    std::cerr << "parsing error in expression: name " << "\"" << text << "\""
-                              << " is not a correct priority value ..." << std::endl;
+                    report_diagnostic("parsing error in expression: name \"" + text +
+                                      "\" is not a correct priority value ...");
                 YYABORT;
             }
         }

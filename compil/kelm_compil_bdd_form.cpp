@@ -3,13 +3,11 @@
 #include "kelm_compil.h"
 
 #include "kelm_error.h"
+#include "kelm_reporter.h"
 #include "parse_exp_bdd.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
-
-using std::endl;
 
 namespace {
 
@@ -209,8 +207,8 @@ bdd tpen_BDD_fichier::bdd_variable(int i) const
 bdd tpen_BDD_fichier::bdd_receptivite_transition(int t) const
 {
     if (t < 0 || t >= static_cast<int>(table_receptivites.size())) {
-        std::cerr << "PROBLEME DANS L'UTILISATION DE 'bdd_receptivite_transition()':" << endl
-                  << "IDENT " << t << " DEMANDE" << endl;
+        report_diagnostic("PROBLEME DANS L'UTILISATION DE 'bdd_receptivite_transition()':\nIDENT " + std::to_string(t) +
+                          " DEMANDE");
         return manager->Bdd_zero();
     }
     return table_receptivites[t];
@@ -245,7 +243,7 @@ int tpen_BDD_fichier::ident_garde_FE_etape(int s) const
 int tpen_BDD_fichier::ident_cond_X_etape(int s) const
 {
     if (s < 0 || s >= nbr_etapes()) {
-        std::cerr << "ERREUR INTERNE 2 D'ACCES DANS 'ident_cond_X_etape()'" << endl;
+        report_diagnostic("ERREUR INTERNE 2 D'ACCES DANS 'ident_cond_X_etape()'");
         return 0;
     }
     return static_cast<int>(manager->Index_var_by_name("X" + etapes[s].nom));
@@ -274,7 +272,7 @@ std::set<int> tpen_BDD_fichier::ens_ident_FEk_post_transition(int t) const
     std::set<int> result;
     for (int s : ens_ident_post_transition(t)) {
         if (s < 0 || s >= nbr_etapes()) {
-            std::cerr << "ERREUR INTERNE 2 D'ACCES DANS 'ens_ident_FEk_post_transition()'" << endl;
+            report_diagnostic("ERREUR INTERNE 2 D'ACCES DANS 'ens_ident_FEk_post_transition()'");
             result.insert(0);
         } else {
             result.insert(ident_garde_FE_etape(s));
@@ -286,14 +284,14 @@ std::set<int> tpen_BDD_fichier::ens_ident_FEk_post_transition(int t) const
 bdd tpen_BDD_fichier::bdd_cond_action(int s, int k)
 {
     if (s < 0 || s >= nbr_etapes()) {
-        std::cerr << "PROBLEME DANS L'UTILISATION DE `cond_action()':" << endl
-                  << "IDENT ETAPE " << s << " DEMANDE" << endl;
+        report_diagnostic("PROBLEME DANS L'UTILISATION DE `cond_action()':\nIDENT ETAPE " + std::to_string(s) +
+                          " DEMANDE");
         return manager->Bdd_zero();
     }
     const std::list<tpen_action> actions = etapes[s].actions;
     if (k < 0 || k >= static_cast<int>(actions.size())) {
-        std::cerr << "PROBLEME INTERNE DANS L'UTILISATION DE `cond_action()':" << endl
-                  << "IDENT ACTION " << k << " DEMANDE" << endl;
+        report_diagnostic("PROBLEME INTERNE DANS L'UTILISATION DE `cond_action()':\nIDENT ACTION " + std::to_string(k) +
+                          " DEMANDE");
         return manager->Bdd_zero();
     }
     const String text = std::next(actions.begin(), k)->condition;

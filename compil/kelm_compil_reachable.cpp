@@ -10,6 +10,7 @@
 #include "search/sets.h"
 
 #include "kelm_error.h"
+#include "kelm_reporter.h"
 #include "trace_modes.h"
 
 #include <algorithm>
@@ -76,7 +77,7 @@ static bdd translation_memo(bddpp_manager* from, const bdd& f, bddpp_manager* to
         return known->second;
     const String name = from->Name_var_by_bdd(f);
     if (to->Id_var_by_name(name) < 0) {
-        std::cerr << "variable " << name << "not found in new space" << endl;
+        report_diagnostic("variable " + name + "not found in new space");
         return bdd();
     }
     const bdd g = to->Bdd_var_by_name(name);
@@ -139,7 +140,7 @@ public:
         for (int o = 0; o < chart.nbr_outputs(); ++o) {
             const int j = o < static_cast<int>(output_to_action.size()) ? output_to_action[o] : -1;
             if (j < 0 || j >= fba.get_actions_number()) {
-                std::cerr << "In correspondance_FBA_actions(): internal error " << endl;
+                report_diagnostic("In correspondance_FBA_actions(): internal error ");
                 continue;
             }
             actions[j] = translation_memo(chart.man(), per_output[o], fba.get_manager(), done);

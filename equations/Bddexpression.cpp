@@ -2,13 +2,10 @@
 #include "Bddexpression.h"
 
 #include "kelm_error.h"
+#include "kelm_reporter.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
-
-using std::cerr;
-using std::endl;
 
 namespace {
 
@@ -57,7 +54,7 @@ Bddexpression::Bddexpression(Bddexpressionwood* wood, const bdd& var, const bdd&
     abstract = 0;
     this->var = var;
     name = (manager && var.node()) ? manager->Name_var_by_bdd(var) : String();
-    cerr << "avec " << name << endl;
+    report_diagnostic("avec " + name);
     this->exp = exp;
     wood->learn_expression(this);
 }
@@ -75,8 +72,7 @@ static long var_index_in(const Bddexpressionwood* wood, const bdd& var)
 void Bddexpression::setBddExp(const bdd& f)
 {
     if (!wood) {
-        cerr << "In Bddexpression::setBddExp(): " << endl;
-        cerr << "   no wood defined! Aborted  ..." << endl;
+        report_diagnostic("In Bddexpression::setBddExp(): \n   no wood defined! Aborted  ...");
         return;
     }
     exp = f;
@@ -91,17 +87,17 @@ void Bddexpression::setBddExp(const bdd& f, int early_date, int late_date)
     if (!wood || i < 0 || i >= wood->Nb_vars())
         return;
     if (wood->Early(i) != early_date)
-        cerr << "Warning: requested early date (" << early_date << ") is not corresponding with computed early date ("
-             << wood->Early(i) << ") !" << endl;
+        report_diagnostic("Warning: requested early date (" + std::to_string(early_date) +
+                          ") is not corresponding with computed early date (" + std::to_string(wood->Early(i)) + ") !");
     if (wood->Late(i) != late_date)
-        cerr << "Warning: requested late date (" << late_date << ") is not corresponding with computed late date ("
-             << wood->Late(i) << ") !" << endl;
+        report_diagnostic("Warning: requested late date (" + std::to_string(late_date) +
+                          ") is not corresponding with computed late date (" + std::to_string(wood->Late(i)) + ") !");
 }
 
 void Bddexpression::setEarlyDate(int d)
 {
     if (!wood) {
-        cerr << "Error in Bddexpression::setEarlyDate(): wood not defined!" << endl;
+        report_diagnostic("Error in Bddexpression::setEarlyDate(): wood not defined!");
         return;
     }
     const long i = var_index_in(wood, var);
@@ -114,7 +110,7 @@ void Bddexpression::setEarlyDate(int d)
 void Bddexpression::setLateDate(int d)
 {
     if (!wood) {
-        cerr << "Error in Bddexpression::setLateDate(): wood not defined!" << endl;
+        report_diagnostic("Error in Bddexpression::setLateDate(): wood not defined!");
         return;
     }
     const long i = var_index_in(wood, var);
@@ -268,14 +264,14 @@ int Bddexpressionwood::weight_of(long i) const
 int Bddexpressionwood::learn_expression(Bddexpression* e)
 {
     if (!e) {
-        cerr << "INTERNAL ERROR in Bddexpressionwood::learn_expression():" << endl;
-        cerr << "no expression !!!" << endl << endl;
+        report_diagnostic("INTERNAL ERROR in Bddexpressionwood::learn_expression():\nno expression !!!\n");
         return -1;
     }
     const long i = var_index_in(this, e->var);
     if (i < 0 || i >= manager->Nb_vars()) {
-        cerr << "INTERNAL ERROR in Bddexpressionwood::learn_expression():" << endl;
-        cerr << (i < 0 ? "no left member in expression" : "bdd variable doesn't exist in Bdd manager") << endl << endl;
+        report_diagnostic(String("INTERNAL ERROR in Bddexpressionwood::learn_expression():\n") +
+                          (i < 0 ? "no left member in expression" : "bdd variable doesn't exist in Bdd manager") +
+                          "\n");
         return -1;
     }
     if (i >= nb_vars)
@@ -333,7 +329,7 @@ int Bddexpressionwood::learn_expression(Bddexpression* e)
 Bddexpression* Bddexpressionwood::exp_by_index(long i) const
 {
     if (i < 0 || i >= nb_vars) {
-        cerr << "ERROR in Bddexpressionwood::exp_by_index : id `" << i << "' not found!" << endl;
+        report_diagnostic("ERROR in Bddexpressionwood::exp_by_index : id `" + std::to_string(i) + "' not found!");
         return nullptr;
     }
     return exp_table[i];
@@ -344,7 +340,7 @@ Bddexpression* Bddexpressionwood::exp_by_name(const String& name) const
     for (long i : defined)
         if (exp_table[i]->name == name)
             return exp_table[i];
-    cerr << "ERROR in Bddexpressionwood::exp_by_name : `" << name << "' not found!" << endl;
+    report_diagnostic("ERROR in Bddexpressionwood::exp_by_name : `" + name + "' not found!");
     return nullptr;
 }
 
@@ -362,8 +358,8 @@ static String set_to_String(const std::set<long>& s)
 Bddexpression* Bddexpressionwood::exp(int k) const
 {
     if (k < 0 || k >= exp_number()) {
-        cerr << "ERROR in Bddexpressionwood::exp(): " << k << " bad number ..." << endl;
-        cerr << "possible: " << set_to_String(defined) << endl;
+        report_diagnostic("ERROR in Bddexpressionwood::exp(): " + std::to_string(k) + " bad number ...\npossible: " +
+                          set_to_String(defined));
         return nullptr;
     }
     auto it = defined.begin();
@@ -565,7 +561,7 @@ void Bddexpressionwood::rebuild_privious_dependances_and_dates(long i)
     update_bdd_vars();
     clear_privious_dependances_and_dates(i);
     if (i < 0 || i >= nb_vars || !exp_table[i]) {
-        cerr << "in Bddexpressionwood::rebuild_privious_dependances_and_dates(): unknown expression!" << endl;
+        report_diagnostic("in Bddexpressionwood::rebuild_privious_dependances_and_dates(): unknown expression!");
         return;
     }
     up[i] = exp_table[i]->set_of_var_dependances();
@@ -591,8 +587,8 @@ int Bddexpressionwood::compute_dates()
                 if (c < nb_vars)
                     early_propagation(c, exp_table[i] ? early[i] + 1 : 1);
                 else
-                    cerr << "ERREUR dans compute_date(): nombre de variables trop grand :" << c << ">= " << nb_vars
-                         << endl;
+                    report_diagnostic("ERREUR dans compute_date(): nombre de variables trop grand :" +
+                                      std::to_string(c) + ">= " + std::to_string(nb_vars));
             }
         } else if (early[i] >= nb_level) {
             nb_level = early[i] + weight_of(i);

@@ -2,6 +2,7 @@
 // the registers; the combinational part is written equation by equation by
 // the wood's writers, in earliest-date order.
 #include "b_automaton.h"
+#include "kelm_reporter.h"
 
 #include <algorithm>
 #include <iostream>
@@ -112,7 +113,7 @@ std::vector<String> b_automaton::names_in_targets(const String& module) const
 
 void b_automaton::TEV_put(std::ostream& out, int, const String&) const
 {
-    std::cerr << "to do !" << endl;
+    report_diagnostic("to do !");
     out.flush();
 }
 
@@ -146,7 +147,7 @@ void b_automaton::LUSTRE_put(std::ostream& out, int level, const String& module,
     out << endl;
     if (a == 0)
         out << endl;
-    std::cerr << "nb_var locale detecte: " << l << endl;
+    report_diagnostic("nb_var locale detecte: " + std::to_string(l));
     std::cout << "nb_var locale detecte: " << l << endl;
     if (l > 0)
         out << "var " << join(w.locals, ", ") << ", " << join(w.states, ", ") << ": bool;";

@@ -2,6 +2,7 @@
 // log dump and the ".fba" file.
 #include "FBA.h"
 #include "FBA_fold.h"
+#include "kelm_reporter.h"
 
 #include <algorithm>
 #include <iostream>
@@ -143,8 +144,8 @@ void FBA::add_post_evolution(int step, int action, const bdd& cond)
     if (step < 0 || step >= n)
         return;
     if (action < 0 || action >= get_actions_number()) {
-        std::cerr << "PROBLEME DANS L'UTILISATION DE FBA::add_post_evolution(): action " << action
-                  << " inexistante" << endl;
+        report_diagnostic("PROBLEME DANS L'UTILISATION DE FBA::add_post_evolution(): action " + std::to_string(action) +
+                          " inexistante");
         return;
     }
     const bdd next = manager->Bdd_var_by_index(n + step);
@@ -165,8 +166,8 @@ void FBA::add_post_evolutions(int action, const std::vector<std::pair<int, bdd>>
     if (parts.empty())
         return;
     if (action < 0 || action >= get_actions_number()) {
-        std::cerr << "PROBLEME DANS L'UTILISATION DE FBA::add_post_evolution(): action " << action
-                  << " inexistante" << endl;
+        report_diagnostic("PROBLEME DANS L'UTILISATION DE FBA::add_post_evolution(): action " + std::to_string(action) +
+                          " inexistante");
         return;
     }
     const bdd emitted = manager->Bdd_or_by_halves(parts);
@@ -176,7 +177,7 @@ void FBA::add_post_evolutions(int action, const std::vector<std::pair<int, bdd>>
 String FBA::get_variable(int i) const
 {
     if (i < 0 || i >= get_state_variables_number()) {
-        std::cerr << "ERREUR d'acces dans FBA::get_variable()" << endl;
+        report_diagnostic("ERREUR d'acces dans FBA::get_variable()");
         return "?";
     }
     return manager->Name_var_by_index(i);
@@ -185,7 +186,7 @@ String FBA::get_variable(int i) const
 String FBA::get_input(int k) const
 {
     if (k < 0 || k >= get_inputs_number()) {
-        std::cerr << "ERREUR d'acces dans FBA::get_input()" << endl;
+        report_diagnostic("ERREUR d'acces dans FBA::get_input()");
         return "?";
     }
     return inputs[k].my_name();
@@ -194,7 +195,7 @@ String FBA::get_input(int k) const
 String FBA::get_action(int j) const
 {
     if (j < 0 || j >= get_actions_number()) {
-        std::cerr << "ERREUR d'acces dans FBA::get_action()" << endl;
+        report_diagnostic("ERREUR d'acces dans FBA::get_action()");
         return "?";
     }
     return actions[j];
@@ -203,7 +204,7 @@ String FBA::get_action(int j) const
 String FBA::get_state_variable(int i) const
 {
     if (i < 0 || i >= get_state_variables_number()) {
-        std::cerr << "ERREUR d'acces dans FBA::get_state_variable()" << endl;
+        report_diagnostic("ERREUR d'acces dans FBA::get_state_variable()");
         return "?";
     }
     return state_variables[i];
@@ -221,7 +222,7 @@ std::vector<String> FBA::names_in_targets() const
 FSM_type_input FBA::get_input_type(int k) const
 {
     if (k < 0 || k >= get_inputs_number()) {
-        std::cerr << "ERREUR d'acces dans FBA::get_input_type()" << endl;
+        report_diagnostic("ERREUR d'acces dans FBA::get_input_type()");
         return undefined;
     }
     return inputs[k].my_type();
@@ -245,7 +246,7 @@ bdd FBA::termetobdd(const String& variable) const
 static bdd function_at(bddpp_manager* manager, const std::vector<bdd>& table, int i, const char* query)
 {
     if (i < 0 || i >= static_cast<int>(table.size())) {
-        std::cerr << "ERREUR INTERNE 2 D'ACCES DANS FBA::" << query << "()" << endl;
+        report_diagnostic(String("ERREUR INTERNE 2 D'ACCES DANS FBA::") + query + "()");
         return manager->Bdd_zero();
     }
     return table[i];
@@ -269,7 +270,7 @@ bdd FBA::get_action_emission(int j) const
 bdd FBA::next_state_function(int i) const
 {
     if (i < 0 || i >= get_state_variables_number()) {
-        std::cerr << "ERREUR INTERNE 2 D'ACCES DANS FBA::next_state_function()" << endl;
+        report_diagnostic("ERREUR INTERNE 2 D'ACCES DANS FBA::next_state_function()");
         return manager->Bdd_zero();
     }
     // Computed once: computing it again would only find the same nodes, as no

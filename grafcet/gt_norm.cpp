@@ -1,8 +1,8 @@
 // Chart elements, the construction of a chart by the reader, and its queries.
 #include "gt_norm.h"
+#include "kelm_reporter.h"
 
 #include <algorithm>
-#include <iostream>
 
 gt_declaration_variables::gt_declaration_variables() : type_variable("?"), nom_variable("?") {}
 
@@ -202,8 +202,7 @@ void tpen_fichier::normalise_liens_etape_transition(const std::list<tpe_transiti
 String tpen_fichier::nom_input(int i) const
 {
     if (i < 0 || i >= nbr_inputs()) {
-        std::cerr << "PROBLEME DANS L'UTILISATION DE 'nom_input()':" << std::endl
-                  << "AUCUNE VARIABLE DE CE TYPE" << std::endl;
+        report_diagnostic("PROBLEME DANS L'UTILISATION DE 'nom_input()':\nAUCUNE VARIABLE DE CE TYPE");
         return "?";
     }
     return inputs[i].nom();
@@ -212,8 +211,7 @@ String tpen_fichier::nom_input(int i) const
 String tpen_fichier::nom_output(int i) const
 {
     if (i < 0 || i >= nbr_outputs()) {
-        std::cerr << "PROBLEME DANS L'UTILISATION DE 'nom_output()':" << std::endl
-                  << "IDENT HORS LIMITE" << std::endl;
+        report_diagnostic("PROBLEME DANS L'UTILISATION DE 'nom_output()':\nIDENT HORS LIMITE");
         return "?";
     }
     return outputs[i].nom();
@@ -222,8 +220,7 @@ String tpen_fichier::nom_output(int i) const
 String tpen_fichier::type_output(int i) const
 {
     if (i < 0 || i >= nbr_outputs()) {
-        std::cerr << "PROBLEME DANS L'UTILISATION DE 'type_output()':" << std::endl
-                  << "IDENT HORS LIMITE" << std::endl;
+        report_diagnostic("PROBLEME DANS L'UTILISATION DE 'type_output()':\nIDENT HORS LIMITE");
         return "?";
     }
     return outputs[i].typev();
@@ -241,8 +238,7 @@ std::list<String> tpen_fichier::liste_outputs_impulsionnelles() const
 String tpen_fichier::nom_etape(int i) const
 {
     if (i < 0 || i >= nbr_etapes()) {
-        std::cerr << "PROBLEME DANS L'UTILISATION DE 'nom_etape()':" << std::endl
-                  << "IDENT " << i << " DEMANDE" << std::endl;
+        report_diagnostic("PROBLEME DANS L'UTILISATION DE 'nom_etape()':\nIDENT " + std::to_string(i) + " DEMANDE");
         return "";
     }
     return etapes[i].nom;
@@ -259,8 +255,8 @@ int tpen_fichier::etape_initiale(int i) const
 int tpen_fichier::num_grafcet_transition(int i) const
 {
     if (i < 0 || i >= nbr_transitions()) {
-        std::cerr << "PROBLEME DANS L'UTILISATION DE 'num_grafcet_transition()':" << std::endl
-                  << "IDENT " << i << " DEMANDE" << std::endl;
+        report_diagnostic("PROBLEME DANS L'UTILISATION DE 'num_grafcet_transition()':\nIDENT " + std::to_string(i) +
+                          " DEMANDE");
         return -1;
     }
     return transitions[i].numero;
@@ -276,8 +272,8 @@ String tpen_fichier::assertion_textuelle(int i) const
 int tpen_fichier::nbr_actions(int s) const
 {
     if (s < 0 || s >= nbr_etapes()) {
-        std::cerr << "PROBLEME DANS L'UTILISATION DE `nbr_actions()':" << std::endl
-                  << "IDENT ETAPE " << s << " DEMANDE" << std::endl;
+        report_diagnostic("PROBLEME DANS L'UTILISATION DE `nbr_actions()':\nIDENT ETAPE " + std::to_string(s) +
+                          " DEMANDE");
         return 0;
     }
     return static_cast<int>(etapes[s].actions.size());
@@ -286,14 +282,14 @@ int tpen_fichier::nbr_actions(int s) const
 int tpen_fichier::ident_output(int s, int k) const
 {
     if (s < 0 || s >= nbr_etapes()) {
-        std::cerr << "PROBLEME DANS L'UTILISATION DE `ident_output(int,int)':" << std::endl
-                  << "IDENT ETAPE " << s << " DEMANDE" << std::endl;
+        report_diagnostic("PROBLEME DANS L'UTILISATION DE `ident_output(int,int)':\nIDENT ETAPE " + std::to_string(s) +
+                          " DEMANDE");
         return 0;
     }
     const std::list<tpen_action>& actions = etapes[s].actions;
     if (k < 0 || k >= static_cast<int>(actions.size())) {
-        std::cerr << "PROBLEME DANS L'UTILISATION DE `ident_output(int,int)':" << std::endl
-                  << "IDENT ACTION " << k << " DEMANDE" << std::endl;
+        report_diagnostic("PROBLEME DANS L'UTILISATION DE `ident_output(int,int)':\nIDENT ACTION " + std::to_string(k) +
+                          " DEMANDE");
         return 0;
     }
     return std::next(actions.begin(), k)->ident_output;

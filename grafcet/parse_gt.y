@@ -11,6 +11,7 @@
 
 %code {
 #include "class_gt_parser.h"
+#include "kelm_reporter.h"
 
 #include <iostream>
 #include <limits>
@@ -268,8 +269,7 @@ qualificatif
             $$ = new String(unquote(*$1));
             delete $1;
             if (!qualificatif_traite(*$$))
-                std::cerr << "type : " << *$$ << " non encore implemente !" << std::endl
-                          << " remplace par : N" << std::endl;
+                report_diagnostic("type : " + *$$ + " non encore implemente !\n remplace par : N");
         }
     ;
 
@@ -457,7 +457,7 @@ int gtlex()
 
 void gterror(const char* message)
 {
-    std::cerr << message << std::endl;
+    report_diagnostic(message);
 }
 
 namespace {
@@ -486,7 +486,7 @@ static int yyreport_syntax_error(const yypcontext_t* context)
     }
     yysymbol_kind_t unexpected = yypcontext_token(context);
     if (unexpected == YYSYMBOL_YYEMPTY || yypact_value_is_default(yypact[+*context->yyssp])) {
-        std::cerr << "syntax error" << std::endl;
+        report_diagnostic("syntax error");
         return 0;
     }
     String message = String("syntax error, unexpected ") + token_name(unexpected);
@@ -495,6 +495,6 @@ static int yyreport_syntax_error(const yypcontext_t* context)
     int count = yypcontext_expected_tokens(context, expected, MAX_EXPECTED);
     for (int i = 0; i < count; ++i)
         message += String(i == 0 ? ", expecting " : " or ") + token_name(expected[i]);
-    std::cerr << message << std::endl;
+    report_diagnostic(message);
     return 0;
 }
