@@ -2,6 +2,7 @@
 
 #include "class_gt_parser.h"
 #include "kelm_error.h"
+#include "kelm_reporter.h"
 
 #include <iostream>
 
@@ -14,13 +15,13 @@ namespace {
 
 // Expressions that do not read as written: an ignored end, or "=1" within a
 // receptivity. Found when the BDD form is built, reported once.
-void report_partial_readings(const tpen_BDD_fichier& bdd_chart, chart_stages_observer& observer)
+void report_partial_readings(const tpen_BDD_fichier& bdd_chart)
 {
     for (const texte_ignore& t : bdd_chart.textes_ignores())
-        observer.warning("WARNING: ignored text \"" + t.ignore + "\" in expression \"" + t.expression + "\", read as \"" +
+        report_warning("WARNING: ignored text \"" + t.ignore + "\" in expression \"" + t.expression + "\", read as \"" +
                     t.lu + "\"");
     for (const String& text : bdd_chart.receptivites_lues_un())
-        observer.warning("WARNING: receptivity \"" + text + "\" contains \"=1\", read as 1");
+        report_warning("WARNING: receptivity \"" + text + "\" contains \"=1\", read as 1");
 }
 
 // "the outputs are numbered 0 to 3 (their position in the Output: section)":
@@ -35,7 +36,7 @@ String index_range(int count, const String& element, const String& section)
 
 // The chart checks in their fixed order: the first nine stop the run, the
 // last three only warn.
-void check_chart(const tpen_fichier& chart, chart_stages_observer& observer)
+void check_chart(const tpen_fichier& chart)
 {
     String s = chart.verif_traitement_tout_type_etape_kelm();
     if (!s.empty())
@@ -75,14 +76,14 @@ void check_chart(const tpen_fichier& chart, chart_stages_observer& observer)
     String other;
     s = chart.verif_aucune_superposition_transition(other);
     if (!s.empty())
-        observer.warning("WARNING: transition: \"" + s + "\" shadows transition \"" + other +
+        report_warning("WARNING: transition: \"" + s + "\" shadows transition \"" + other +
                     "\" !!!\n    --> continuing ...");
     s = chart.verif_aucune_superposition_etape(other);
     if (!s.empty())
-        observer.warning("WARNING: step: \"" + s + "\" shadows step \"" + other + "\" !!!\n    --> continuing ...");
+        report_warning("WARNING: step: \"" + s + "\" shadows step \"" + other + "\" !!!\n    --> continuing ...");
     s = chart.verif_aucune_superposition_etape_transition(other);
     if (!s.empty())
-        observer.warning("WARNING: transition: \"" + s + "\" shadows step \"" + other + "\" !!!\n    --> continuing ...");
+        report_warning("WARNING: transition: \"" + s + "\" shadows step \"" + other + "\" !!!\n    --> continuing ...");
 }
 
 } // namespace
@@ -97,10 +98,10 @@ tpen_fichier& prepared_chart::chart() const
 }
 
 // Names that are no variable of the chart read as 0; each (name, text) once.
-void report_unknown_names(tpen_BDD_fichier& bdd_chart, chart_stages_observer& observer)
+void report_unknown_names(tpen_BDD_fichier& bdd_chart)
 {
     for (const std::pair<String, String>& unknown : bdd_chart.noms_inconnus_a_signaler())
-        observer.warning("WARNING: unknown variable \"" + unknown.first + "\" in expression \"" + unknown.second +
+        report_warning("WARNING: unknown variable \"" + unknown.first + "\" in expression \"" + unknown.second +
                     "\", read as 0");
 }
 
@@ -136,15 +137,15 @@ prepared_chart prepare_chart(std::istream& in, const String& file, std::ostream&
     // Receptivity and assertion errors of the BDD form come before the checks.
     prepared.form = std::make_unique<tpen_BDD_fichier>(&chart, policy);
     tpen_BDD_fichier& form = *prepared.form;
-    report_unknown_names(form, observer);
-    report_partial_readings(form, observer);
+    report_unknown_names(form);
+    report_partial_readings(form);
 
     // Taken before -simul adds outputs: the Arduino writers get the declared ones only.
     prepared.impulse_outputs = chart.liste_outputs_impulsionnelles();
     if (settings.show)
         std::cout << "PARSING OK" << std::endl;
 
-    check_chart(chart, observer);
+    check_chart(chart);
     observer.checked(chart);
 
     if (settings.step)

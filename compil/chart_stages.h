@@ -24,12 +24,11 @@ struct chart_settings {
     bool simul = false;
 };
 
-// Where the stages send their warnings, and the moment when the chart has
-// passed its checks, before any transformation (the driver draws it then).
+// The moment when the chart has passed its checks, before any
+// transformation (the driver draws it then). Warnings go to the reporter.
 class chart_stages_observer {
 public:
     virtual ~chart_stages_observer() = default;
-    virtual void warning(const String& text) = 0;
     virtual void checked(const tpen_fichier& chart) = 0;
 };
 
@@ -55,7 +54,7 @@ prepared_chart prepare_chart(std::istream& in, const String& file, std::ostream&
 // Names that are no variable of the chart read as 0; each (name, text) once,
 // as a warning. Action conditions are parsed by the compilation: the driver
 // calls it again after it.
-void report_unknown_names(tpen_BDD_fichier& form, chart_stages_observer& observer);
+void report_unknown_names(tpen_BDD_fichier& form);
 
 // The chart transformations, applied once the chart is checked and proved:
 // today -simul's export of the steps.

@@ -482,7 +482,7 @@ struct by_cases {
 
 // by_partition, where nothing of the search is printed, searches by cases
 // until a reaction splits into more cases than a few per transition, then
-// by partition of the inputs (kelm_search_partition.h): the same functions,
+// by partition of the inputs (search/search_partition.h): the same functions,
 // fewer evolutions, in another order. When the partition gives up, the
 // search by cases runs for the situation. The situations are then explored
 // in another order: a failure met afterwards may not be the one that the
@@ -520,7 +520,7 @@ private:
 };
 
 // by_groups, where the active steps of a situation fall into groups whose
-// reactions cannot meet (kelm_search_groups.h), searches each group's steps
+// reactions cannot meet (search/search_groups.h), searches each group's steps
 // alone, once for every situation where the group has the same steps: the
 // evolutions of the situation are the products of one evolution of each
 // group (the final situations joined, the conditions conjoined, those that

@@ -16,6 +16,7 @@
 #include "kelm_compil_equational.h"
 #include "kelm_compil_reachable.h"
 #include "kelm_error.h"
+#include "kelm_reporter.h"
 #include "kelm_run.h"
 #include "run_options.h"
 #include "target_files.h"
@@ -173,12 +174,6 @@ int batch_asked_by_environment()
     return value && *value && String(value) != "0";
 }
 
-// The stages' warnings go to the message box and standard error.
-struct reporting_observer : chart_stages_observer {
-    void warning(const String& text) override { kelm_report(text); }
-    void checked(const tpen_fichier&) override {}
-};
-
 // The writers of one automaton, each bound to it and to the run's options,
 // and every name that its targets write. A writer receives one stream per
 // extension of its target, and the names to write in place of the reserved
@@ -198,7 +193,7 @@ bdd_written_names renamings_for(const target_writers& writers, std::optional<tar
     if (!language)
         return renamed;
     for (const std::pair<String, String>& r : reserved_name_renamings(*language, writers.names)) {
-        kelm_report("WARNING: \"" + r.first + "\" is a reserved name in " + target_language_name(*language) +
+        report_warning("WARNING: \"" + r.first + "\" is a reserved name in " + target_language_name(*language) +
                     ": written \"" + r.second + "\" in " + file);
         renamed.insert(r);
     }
@@ -210,7 +205,7 @@ bdd_written_names renamings_for(const target_writers& writers, std::optional<tar
 void generate_outputs(target_files& files, const target_writers& writers, const run_options& options)
 {
     if (!options.some_output_requested()) {
-        kelm_report("Warning: no outputs required : only generation of .log file ...");
+        report_warning("Warning: no outputs required : only generation of .log file ...");
         return;
     }
     if (options.show)
@@ -222,7 +217,7 @@ void generate_outputs(target_files& files, const target_writers& writers, const 
         if (!options.wants(row.id))
             continue;
         if (options.equational && row.equational == in_equational_mode::refused) {
-            kelm_report(row.refusal);
+            report_warning(row.refusal);
             continue;
         }
         if (options.equational && row.equational == in_equational_mode::skipped)
@@ -235,7 +230,7 @@ void generate_outputs(target_files& files, const target_writers& writers, const 
         if (row.name_warning) {
             const String warning = row.name_warning(writers.names, renamed, file_names);
             if (!warning.empty())
-                kelm_report(warning);
+                report_warning(warning);
         }
         auto found = writers.write.find(row.id);
         auto write = [&](const std::vector<std::ostream*>& streams) {
@@ -297,10 +292,10 @@ void write_run(target_files& files, const run_options& options,
     if (options.show)
         std::cout << text.str() << std::flush;
     if (summary.not_run)
-        kelm_report("WARNING: " + std::to_string(summary.not_run) + " of the " + std::to_string(summary.reactions) +
+        report_warning("WARNING: " + std::to_string(summary.not_run) + " of the " + std::to_string(summary.reactions) +
                     " reactions of \"" + run_file + "\" were not run (see the .run file)");
     if (summary.disagreements)
-        kelm_report("WARNING: for " + std::to_string(summary.disagreements) + " of the " +
+        report_warning("WARNING: for " + std::to_string(summary.disagreements) + " of the " +
                     std::to_string(summary.reactions) + " reactions of \"" + run_file +
                     "\", firing the chart does not end where the automaton does (see the .run file)");
 }
@@ -309,14 +304,13 @@ void write_run(target_files& files, const run_options& options,
 void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files& files, const run_options& options,
                         const std::list<String>& impulse_outputs, const std::vector<run_reaction>& reactions)
 {
-    std::cerr << "RECHERCHE PAR ETAT ACCESSIBLES demande" << std::endl;
+    report_diagnostic("RECHERCHE PAR ETAT ACCESSIBLES demande");
     // The clean-up lines print the automaton's node count; its manager takes
     // the policy of the chart's.
     chart.man()->Set_node_numbers_observed(options.explain && options.clean_up());
     std::unique_ptr<FBA> fba = genere_FBA_symbolique(chart, log, options.some_output_requested() || options.explain);
     // Action conditions are parsed by the compilation: report their unknown names after it.
-    reporting_observer reporter;
-    report_unknown_names(chart, reporter);
+    report_unknown_names(chart);
 
     FBA& automaton = *fba;
     clean_up_and_reorder(
@@ -385,13 +379,13 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
 void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files& files, const run_options& options,
                          const std::list<String>& impulse_outputs, const std::vector<run_reaction>& reactions)
 {
-    std::cerr << "EQU_MODE demande" << std::endl;
+    report_diagnostic("EQU_MODE demande");
     if (options.explain)
         log << std::endl << "EFFECTIVE COMPILATION:" << std::endl;
     noms_inconnus_actions unknown_names;
     b_automaton* automaton = genere_systeme_equationnel(chart, log, &unknown_names);
     for (const std::pair<String, String>& unknown : unknown_names)
-        kelm_report("WARNING: unknown variable \"" + unknown.first + "\" in expression \"" + unknown.second +
+        report_warning("WARNING: unknown variable \"" + unknown.first + "\" in expression \"" + unknown.second +
                     "\", read as 0");
     if (!automaton->make_sortable(options.show, options.explain, log)) {
         String why;
@@ -458,7 +452,7 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
     };
     generate_outputs(files, writers, options);
     if (options.dot)
-        kelm_report("WARNING: -dot draws the reachable situations, which the equational mode does not explore: "
+        report_warning("WARNING: -dot draws the reachable situations, which the equational mode does not explore: "
                     "no .dot file written");
     if (options.run_file) {
         const std::list<String> impulses = chart.liste_outputs_impulsionnelles();
@@ -485,10 +479,12 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
 
 void run_compilation(const String& base, const run_options& options)
 {
-    // The stages read the traces' flags and the message box the batch flag.
+    // The stages read the traces' flags and the message box the batch flag;
+    // every warning goes to the message box and standard error.
     explain_mode = options.explain;
     show_mode = options.show;
     batch_mode = options.batch;
+    set_warning_sink(kelm_report);
 
     g_chrono chrono;
     chrono.Go();
@@ -505,7 +501,7 @@ void run_compilation(const String& base, const run_options& options)
 
     // The warnings of the stages, and the drawing and the reactions of a
     // checked chart: a faulty reactions file stops the run before compiling.
-    struct stages_observer : reporting_observer {
+    struct stages_observer : chart_stages_observer {
         target_files& files;
         const run_options& options;
         std::vector<run_reaction> reactions;

@@ -4,6 +4,7 @@
 #include "chart_stages.h"
 #include "compil/compil_test_charts.h"
 #include "kelm_error.h"
+#include "kelm_reporter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,16 @@
 
 namespace {
 
+// Hears the warnings through the reporter and the checked chart through the
+// observer, in one list.
 struct recorder : chart_stages_observer {
     std::vector<String> heard;
-    void warning(const String& text) override { heard.push_back("warning: " + text); }
+    warning_sink previous;
+    recorder()
+    {
+        previous = set_warning_sink([this](const String& text) { heard.push_back("warning: " + text); });
+    }
+    ~recorder() override { set_warning_sink(previous); }
     void checked(const tpen_fichier& chart) override
     {
         heard.push_back("checked: " + std::to_string(chart.nbr_outputs()) + " outputs");
@@ -27,7 +35,7 @@ prepared_chart prepare(const std::string& text, const chart_settings& settings, 
     return prepare_chart(in, "m.gt", log, settings, bdd_policy{bdd_engine::fast, true}, observer);
 }
 
-// Readings and shadows warn in the order of the stages; the chart is seen
+// Readings and shadows warn in the order of the stages, through the reporter; the chart is seen
 // checked before -simul adds its outputs, and the impulse outputs are the
 // declared ones.
 TEST(ChartStages, WarningsAndTheCheckedChartComeInStageOrder)
