@@ -16,6 +16,7 @@
 #include "Stringpp.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -194,8 +195,6 @@ public:
     bool operator==(const bdd& other) const;
     bool operator!=(const bdd& other) const;
 
-    // VHDL name of the node's signal: ["not "] signal "(" global_id ")".
-    String vhdl_node_name(const String& signal) const;
 
 private:
     bddpp_manager* manager;
@@ -491,11 +490,6 @@ public:
     void Print_sop_pref_suff(const String& or_op, const String& and_op, const String& not_op,
                              const String& not_close, std::ostream& out, const bdd& f, const String& prefix,
                              const String& suffix, int level);
-    // "tick" for 1, "not tick" for 0, else " or ", " and ", "not ".
-    String Print_sop_to_ESTEREL_String(const bdd& f, int level);
-    // "'0'", "'1'", or the cover as "(p1) or (p2)" with " and ", "not ".
-    String Print_sop_to_VHDL_String(const bdd& f, int level);
-
     // Node-by-node equation lists: each node not yet marked is marked and
     // printed once, children first; the caller clears the marks beforehand
     // and writes the final assignment of the root itself.
@@ -503,12 +497,28 @@ public:
                              const String& not_close, const String& var_prefix, const String& var_suffix,
                              const String& zero, const String& end, const String& array, std::ostream& out,
                              bdd_node* node);
-    void Print_node_for_eval_VHDL(const String& signal, std::ostream& out, bdd_node* node);
-    void Print_node_for_eval_BLIF(const String& prefix, const String& suffix, const String& net,
-                                  std::ostream& out, bdd_node* node);
-    void Print_node_for_eval_VHDL_input(const String& prefix, const String& suffix, const String& signal,
-                                        std::ostream& out, const String& name);
-    void Print_node_for_eval_VHDL_reset_input(const String& signal, std::ostream& out, const String& name);
+
+    // The walk under every node-by-node printer, for the writers that print
+    // a node network in a notation of their own: each node below node not yet
+    // marked is marked and visited once, children first; a variable's own
+    // node is visited but not descended.
+    struct network_node {
+        enum kind_t { constant, variable, inner } kind;
+        long id;
+        // variable, inner: the node's variable.
+        long var_id;
+        String written_name;
+        // inner: the global id of the variable's own node, of the children,
+        // and whether the else edge is inverted.
+        long variable_node;
+        long then_id;
+        long else_id;
+        bool else_inverted;
+    };
+    void Walk_node_network(bdd_node* node, const std::function<void(const network_node&)>& visit);
+    // The own nodes of the variables named name (each id once, in id order):
+    // their global id and written name; with mark, each node is marked.
+    std::vector<std::pair<long, String>> Variable_nodes_named(const String& name, bool mark);
 
     // Structure dumps for debugging and internal-error reports.
     void Print_bdd_structure(std::ostream& out, const bdd& f);

@@ -147,32 +147,6 @@ void bddpp_manager::Print_sop_pref_suff(const String& or_op, const String& and_o
     out << Print_sop_to_String_pref_suff(or_op, and_op, not_op, not_close, f, prefix, suffix, level);
 }
 
-String bddpp_manager::Print_sop_to_ESTEREL_String(const bdd& f, int level)
-{
-    if (Bdd_is_zero_tautologic(f))
-        return "not tick";
-    if (Bdd_is_one_tautologic(f))
-        return "tick";
-    return Print_sop_to_String(" or ", " and ", "not ", "", f, level);
-}
-
-String bddpp_manager::Print_sop_to_VHDL_String(const bdd& f, int level)
-{
-    if (Bdd_is_zero_tautologic(f))
-        return "'0'";
-    if (Bdd_is_one_tautologic(f))
-        return "'1'";
-    bdd_list cover;
-    Bdd_sop(f, cover, level);
-    String text;
-    for (size_t i = 0; i < cover.size(); i++) {
-        if (i > 0)
-            text += ") or (";
-        text += Print_product_to_String(" and ", "not ", "", cover[i]);
-    }
-    return cover.size() > 1 ? "(" + text + ")" : text;
-}
-
 // ---------------------------------------------------------------- node-by-node equation lists
 
 void bddpp_manager::Print_node_for_eval(const String& or_op, const String& and_op, const String& not_op,
@@ -205,83 +179,39 @@ void bddpp_manager::Print_node_for_eval(const String& or_op, const String& and_o
     out << end << endl;
 }
 
-void bddpp_manager::Print_node_for_eval_VHDL(const String& signal, std::ostream& out, bdd_node* node)
+void bddpp_manager::Walk_node_network(bdd_node* node, const std::function<void(const network_node&)>& visit)
 {
     if (!node || node->mark)
         return;
     node->mark = 1;
     if (node->var_id == -1) {
-        out << "      " << signal << "(" << node->global_id << ") <= '1';" << endl;
+        visit({network_node::constant, node->global_id, -1, String(), -1, -1, -1, false});
         return;
     }
     bdd_node* variable = var_nodes[node->var_id];
-    if (node == variable)
-        return;
-    Print_node_for_eval_VHDL(signal, out, node->then_node);
-    Print_node_for_eval_VHDL(signal, out, node->else_node);
-    out << "      " << signal << "(" << node->global_id << ") <= "
-        << "(" << signal << "(" << variable->global_id << ") and " << signal << "(" << node->then_node->global_id
-        << "))"
-        << " or "
-        << "(not " << signal << "(" << variable->global_id << ") and " << (node->else_link != 1 ? "not " : "")
-        << signal << "(" << node->else_node->global_id << ")"
-        << ")"
-        << ";" << endl;
-}
-
-void bddpp_manager::Print_node_for_eval_BLIF(const String& prefix, const String& suffix, const String& net,
-                                             std::ostream& out, bdd_node* node)
-{
-    if (!node || node->mark)
-        return;
-    node->mark = 1;
-    if (node->var_id == -1) {
-        out << ".names " << net << "_" << node->global_id << endl << "1" << endl << endl;
+    if (node == variable) {
+        visit({network_node::variable, node->global_id, node->var_id, written_name_of_id(node->var_id), -1, -1, -1,
+               false});
         return;
     }
-    const String name = prefix + written_name_of_id(node->var_id) + suffix;
-    if (node == var_nodes[node->var_id]) {
-        out << ".names " << name << " " << net << "_" << node->global_id << endl << "1 1" << endl << endl;
-        return;
-    }
-    Print_node_for_eval_BLIF(prefix, suffix, net, out, node->then_node);
-    Print_node_for_eval_BLIF(prefix, suffix, net, out, node->else_node);
-    out << ".names " << name << " " << net << "_" << node->then_node->global_id << " " << net << "_"
-        << node->else_node->global_id << " " << net << "_" << node->global_id << endl;
-    out << "11- 1" << endl;
-    out << "0-" << (node->else_link == 1 ? "1" : "0") << " 1" << endl;
-    out << endl;
+    Walk_node_network(node->then_node, visit);
+    Walk_node_network(node->else_node, visit);
+    visit({network_node::inner, node->global_id, node->var_id, written_name_of_id(node->var_id), variable->global_id,
+           node->then_node->global_id, node->else_node->global_id, node->else_link != 1});
 }
 
-void bddpp_manager::Print_node_for_eval_VHDL_input(const String& prefix, const String& suffix,
-                                                   const String& signal, std::ostream& out, const String& name)
+std::vector<std::pair<long, String>> bddpp_manager::Variable_nodes_named(const String& name, bool mark)
 {
-    // Variable nodes sort by id in the unique table.
+    std::vector<std::pair<long, String>> nodes;
     for (long id = 0; id < nb_vars; id++) {
         bdd_node* n = var_nodes[id];
         if (names[id] != name)
             continue;
-        n->mark = 1;
-        out << "      " << signal << "(" << n->global_id << ") <= " << prefix << written_name_of_id(id) << suffix
-            << ";" << endl;
+        if (mark)
+            n->mark = 1;
+        nodes.push_back({n->global_id, written_name_of_id(id)});
     }
-}
-
-void bddpp_manager::Print_node_for_eval_VHDL_reset_input(const String& signal, std::ostream& out,
-                                                         const String& name)
-{
-    for (long id = 0; id < nb_vars; id++) {
-        const bdd_node* n = var_nodes[id];
-        if (names[id] != name)
-            continue;
-        out << "      " << signal << "(" << n->global_id << ") <= '0';" << endl;
-    }
-}
-
-String bdd::vhdl_node_name(const String& signal) const
-{
-    String text = link == -1 ? "not " : "";
-    return text + signal + "(" + std::to_string(global_id()) + ")";
+    return nodes;
 }
 
 // ---------------------------------------------------------------- structure dumps

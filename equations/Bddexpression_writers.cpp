@@ -2,6 +2,7 @@
 // that is a single variable is written as a copy of it; any other goes
 // through the node network of its BDD, one intermediate value per node.
 #include "Bddexpression.h"
+#include "network_printers.h"
 
 #include <algorithm>
 #include <iostream>
@@ -46,7 +47,7 @@ void Bddexpression::put_blif(std::ostream& out, const String& net) const
         out << ".names " << manager->Written_name_by_bdd(exp) << " " << v << endl << "1 1" << endl;
         return;
     }
-    manager->Print_node_for_eval_BLIF("", "", net, out, exp.node());
+    BLIF_node_network_put(*manager, "", "", net, out, exp.node());
     out << ".names " << net << "_" << exp.global_id() << " " << v << endl;
     out << (exp.link_type() == -1 ? "0 1" : "1 1") << endl;
 }
@@ -56,7 +57,7 @@ void Bddexpression::put_esterel(std::ostream& out, int level) const
     const String v = writable_var_name();
     if (v.empty())
         return;
-    out << "  present [" << wood->Manager()->Print_sop_to_ESTEREL_String(exp, level) << "] then" << endl;
+    out << "  present [" << Esterel_sop_string(*wood->Manager(), exp, level) << "] then" << endl;
     out << "    emit " << v << endl;
     out << "  end present";
 }
@@ -117,12 +118,12 @@ void Bddexpression::put_vhdl(std::ostream& out, const String& signal, const std:
         return;
     bddpp_manager* manager = wood->Manager();
     if (is_output(outputs)) {
-        manager->Print_node_for_eval_VHDL(signal, out, exp.node());
+        VHDL_node_network_put(*manager, signal, out, exp.node());
         out << "      -- final output evaluation of " << v << " in process";
     } else if (manager->Bdd_is_var(exp)) {
         out << "      " << v << " <= " << manager->Written_name_by_bdd(exp) << ";";
     } else {
-        manager->Print_node_for_eval_VHDL(signal, out, exp.node());
+        VHDL_node_network_put(*manager, signal, out, exp.node());
         out << "      " << v << " <= " << (exp.link_type() == -1 ? "not " : "") << signal << "(" << exp.global_id()
             << ");";
     }
@@ -201,10 +202,10 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& signal, const 
     for (const String& r : resets)
         out << "    " << r << ";" << endl;
     for (const String& x : inputs)
-        manager->Print_node_for_eval_VHDL_reset_input(signal, out, x);
+        VHDL_reset_input_put(*manager, signal, out, x);
     out << "  elsif ( clk'event and clk='1') then " << endl;
     for (const String& x : inputs)
-        manager->Print_node_for_eval_VHDL_input("", "", signal, out, x);
+        VHDL_input_put(*manager, "", "", signal, out, x);
     out << "  elsif ( clk'event and clk='0') then " << endl;
     // Every variable is looked up among the outputs and the internal
     // signals: hashed once, not searched along the lists each time.
@@ -216,7 +217,7 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& signal, const 
             continue;
         const String v = manager->Name_var_by_bdd(e->var);
         if (output_names.count(v))
-            out << "      " << manager->Written_name(v) << " <= " << e->exp.vhdl_node_name(signal) << ";" << endl;
+            out << "      " << manager->Written_name(v) << " <= " << VHDL_node_name(e->exp, signal) << ";" << endl;
     }
     for (const String& r : transitions)
         out << "    " << r << ";" << endl;
@@ -238,7 +239,7 @@ void Bddexpressionwood::Put_vhdl(std::ostream& out, const String& signal, const 
     for (long i : read_through_cells) {
         const String v = manager->Name_var_by_index(i);
         if (internal_names.count(v))
-            manager->Print_node_for_eval_VHDL_input("", "", signal, out, v);
+            VHDL_input_put(*manager, "", "", signal, out, v);
     }
     for (const Bddexpression* e : earliest_equations()) {
         e->put_vhdl(out, signal, outputs);

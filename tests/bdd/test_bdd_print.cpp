@@ -1,5 +1,6 @@
 #include "bdd_test_util.h"
 #include "kelm_test_util.h"
+#include "network_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -70,10 +71,10 @@ TEST(BddPrint, SumsOfProducts)
     for (int level = 0; level <= 3; level++) {
         EXPECT_EQ(m.Print_sop_to_String(" or ", " and ", "not ", "", m.Bdd_zero(), level), "0") << level;
         EXPECT_EQ(m.Print_sop_to_String(" or ", " and ", "not ", "", m.Bdd_one(), level), "1") << level;
-        EXPECT_EQ(m.Print_sop_to_ESTEREL_String(m.Bdd_zero(), level), "not tick");
-        EXPECT_EQ(m.Print_sop_to_ESTEREL_String(m.Bdd_one(), level), "tick");
-        EXPECT_EQ(m.Print_sop_to_VHDL_String(m.Bdd_zero(), level), "'0'");
-        EXPECT_EQ(m.Print_sop_to_VHDL_String(m.Bdd_one(), level), "'1'");
+        EXPECT_EQ(Esterel_sop_string(m, m.Bdd_zero(), level), "not tick");
+        EXPECT_EQ(Esterel_sop_string(m, m.Bdd_one(), level), "tick");
+        EXPECT_EQ(VHDL_sop_string(m, m.Bdd_zero(), level), "'0'");
+        EXPECT_EQ(VHDL_sop_string(m, m.Bdd_one(), level), "'1'");
     }
     struct Case {
         const char *or_op, *and_op, *not_op, *not_close, *prefix, *suffix;
@@ -98,9 +99,9 @@ TEST(BddPrint, SumsOfProducts)
     std::ostringstream out;
     m.Print_sop(" + ", " * ", "!", "", out, f, 0);
     EXPECT_EQ(out.str(), "a + !a * b");
-    EXPECT_EQ(m.Print_sop_to_ESTEREL_String(f, 0), "a or not a and b");
-    EXPECT_EQ(m.Print_sop_to_VHDL_String(f, 0), "(a) or (not a and b)");
-    EXPECT_EQ(m.Print_sop_to_VHDL_String(m.Bdd_and(a, m.Bdd_not(b)), 0), "a and not b");
+    EXPECT_EQ(Esterel_sop_string(m, f, 0), "a or not a and b");
+    EXPECT_EQ(VHDL_sop_string(m, f, 0), "(a) or (not a and b)");
+    EXPECT_EQ(VHDL_sop_string(m, m.Bdd_and(a, m.Bdd_not(b)), 0), "a and not b");
 }
 
 TEST(BddPrint, NodeByNodeNetworks)
@@ -136,25 +137,25 @@ TEST(BddPrint, NodeByNodeNetworks)
 
     std::ostringstream vhdl;
     m.Bdd_global_clear_marks();
-    m.Print_node_for_eval_VHDL_reset_input("S", vhdl, "y");
-    m.Print_node_for_eval_VHDL_input("in_", "_x", "S", vhdl, "y");
-    m.Print_node_for_eval_VHDL_input("", "", "S", vhdl, "nope");
-    m.Print_node_for_eval_VHDL("S", vhdl, n.f.node());
-    m.Print_node_for_eval_VHDL("S", vhdl, n.g.node());
-    m.Print_node_for_eval_VHDL("S", vhdl, n.g.node());
+    VHDL_reset_input_put(m, "S", vhdl, "y");
+    VHDL_input_put(m, "in_", "_x", "S", vhdl, "y");
+    VHDL_input_put(m, "", "", "S", vhdl, "nope");
+    VHDL_node_network_put(m, "S", vhdl, n.f.node());
+    VHDL_node_network_put(m, "S", vhdl, n.g.node());
+    VHDL_node_network_put(m, "S", vhdl, n.g.node());
     EXPECT_EQ(vhdl.str(), "      S(3) <= '0';\n"
                           "      S(3) <= in_y_x;\n"
                           "      S(7) <= (S(2) and S(3)) or (not S(2) and not S(4));\n"
                           "      S(1) <= '1';\n"
                           "      S(6) <= (S(2) and S(1)) or (not S(2) and S(4));\n");
     EXPECT_EQ(n.y.node()->get_mark(), 1);
-    EXPECT_EQ(n.f.vhdl_node_name("S"), "S(7)");
-    EXPECT_EQ(n.g.vhdl_node_name("sig"), "not sig(6)");
+    EXPECT_EQ(VHDL_node_name(n.f, "S"), "S(7)");
+    EXPECT_EQ(VHDL_node_name(n.g, "sig"), "not sig(6)");
 
     std::ostringstream blif;
     m.Bdd_global_clear_marks();
-    m.Print_node_for_eval_BLIF("", "", "n", blif, n.f.node());
-    m.Print_node_for_eval_BLIF("", "", "n", blif, n.g.node());
+    BLIF_node_network_put(m, "", "", "n", blif, n.f.node());
+    BLIF_node_network_put(m, "", "", "n", blif, n.g.node());
     EXPECT_EQ(blif.str(), ".names y n_3\n1 1\n\n"
                           ".names z n_4\n1 1\n\n"
                           ".names x n_3 n_4 n_7\n11- 1\n0-0 1\n\n"
@@ -162,7 +163,7 @@ TEST(BddPrint, NodeByNodeNetworks)
                           ".names x n_1 n_4 n_6\n11- 1\n0-1 1\n\n");
     std::ostringstream blif2;
     m.Bdd_global_clear_marks();
-    m.Print_node_for_eval_BLIF("I(", ")", "w", blif2, n.x.node());
+    BLIF_node_network_put(m, "I(", ")", "w", blif2, n.x.node());
     EXPECT_EQ(blif2.str(), ".names I(x) w_2\n1 1\n\n");
 }
 
@@ -217,15 +218,15 @@ TEST(BddPrint, GoldenOfSharedFunctions)
     out << "-- VHDL\n";
     m.Bdd_global_clear_marks();
     for (int i = 0; i < 4; i++)
-        m.Print_node_for_eval_VHDL_input("", "", "S", out, m.Name_var_by_index(i));
+        VHDL_input_put(m, "", "", "S", out, m.Name_var_by_index(i));
     for (const bdd& f : functions) {
-        m.Print_node_for_eval_VHDL("S", out, f.node());
-        out << "      out <= " << f.vhdl_node_name("S") << ";\n";
+        VHDL_node_network_put(m, "S", out, f.node());
+        out << "      out <= " << VHDL_node_name(f, "S") << ";\n";
     }
     out << "-- BLIF\n";
     m.Bdd_global_clear_marks();
     for (const bdd& f : functions)
-        m.Print_node_for_eval_BLIF("", "", "net", out, f.node());
+        BLIF_node_network_put(m, "", "", "net", out, f.node());
     out << "-- covers\n";
     for (const bdd& f : functions)
         for (int level = 0; level <= 3; level++)
