@@ -449,11 +449,6 @@ bdd bddpp_manager::simplify_by_runs(const bdd& f, const bdd& c, const std::vecto
     return r;
 }
 
-bdd bddpp_manager::Bdd_simplify2(const bdd& f, const bdd&)
-{
-    return f;
-}
-
 bdd bddpp_manager::Bdd_simplify3(const bdd& f, const bdd& c)
 {
     if (!f.node() || f.node() == one_node)
@@ -748,10 +743,4 @@ static int eval_for_literal(const bddpp_manager* m, int link, const bdd_node* no
 int bddpp_manager::Bdd_eval_for_literal(const bdd& f, const int* values) const
 {
     return eval_for_literal(this, f.link_type(), f.node(), values);
-}
-
-bdd bddpp_manager::Bdd_swap_vars(const bdd&, const bdd&, const bdd&)
-{
-    std::cerr << "bddpp_manager::Bdd_swap_vars(bdd f) A FAIRE" << endl;
-    return Bdd_zero();
 }

@@ -160,7 +160,6 @@ TEST(BddOps, SimplifyStaysDisjointFromTheConstraint)
     const bdd nab = v.and2(v.n(v.a), v.b);
     EXPECT_EQ(m.Bdd_simplify(ab, nab), v.a);
     EXPECT_EQ(m.Bdd_simplify3(ab, nab), v.a);
-    EXPECT_EQ(m.Bdd_simplify2(ab, nab), ab);
     EXPECT_EQ(m.Bdd_simplify(m.Bdd_one(), nab), m.Bdd_one());
     EXPECT_EQ(m.Bdd_simplify3(m.Bdd_zero(), nab), m.Bdd_zero());
     // Nothing to avoid: every variable goes.
@@ -321,7 +320,6 @@ TEST(BddOps, SmallerOperations)
     const bdd imp = m.Bdd_one_implicant(v.or2(v.and3(v.a, v.b, v.c), v.and2(v.n(v.a), v.d)));
     EXPECT_EQ(m.Bdd_is_cube(imp), 1);
     EXPECT_EQ(m.Bdd_imply(imp, v.or2(v.and3(v.a, v.b, v.c), v.and2(v.n(v.a), v.d))), 1);
-    EXPECT_EQ(stderr_of([&] { r = m.Bdd_swap_vars(f, v.a, v.b); }), "bddpp_manager::Bdd_swap_vars(bdd f) A FAIRE\n");
 }
 
 // The OR by halves of any number of parts is their disjunction: none, one,
