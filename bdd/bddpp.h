@@ -432,10 +432,7 @@ public:
     bdd Minterm(long i, int n, const bdd* vars);
     long Id_function_by_bdd(const bdd& f, int n, const bdd* vars);
     bdd Bdd_function_by_id(long t, int n, const bdd* vars);
-    void Truth_table(const bdd& f, int n, const bdd* vars, char* out);
     void Bdd_truth_table(const bdd& f, int n, const bdd* vars, bdd* out);
-    int Variable_true_awaited(const bdd& f, long index);
-    int Variable_false_awaited(const bdd& f, long index);
     int Bdd_eval_for_literal(const bdd& f, const int* values) const;
 
     // ---- Boolean expressions (text over the variable names)

@@ -688,37 +688,12 @@ bdd bddpp_manager::Bdd_function_by_id(long t, int n, const bdd* vars)
     return r;
 }
 
-void bddpp_manager::Truth_table(const bdd& f, int n, const bdd* vars, char* out)
-{
-    for (long i = 0; i < (1L << n); i++) {
-        const bdd m = Minterm(i, n, vars);
-        const bdd r = Bdd_cube_reduce(f, m);
-        out[i] = Bdd_is_one_tautologic(r) ? '1' : Bdd_is_zero_tautologic(r) ? '0' : '?';
-    }
-}
-
 void bddpp_manager::Bdd_truth_table(const bdd& f, int n, const bdd* vars, bdd* out)
 {
     for (long i = 0; i < (1L << n); i++) {
         const bdd m = Minterm(i, n, vars);
         out[i] = Bdd_cube_reduce(f, m);
     }
-}
-
-int bddpp_manager::Variable_true_awaited(const bdd& f, long index)
-{
-    if (!Variable_awaited(f, index))
-        return 0;
-    const bdd v = Bdd_var_by_index(index);
-    return !Bdd_is_zero_tautologic(Bdd_cube_reduce(f, v));
-}
-
-int bddpp_manager::Variable_false_awaited(const bdd& f, long index)
-{
-    if (!Variable_awaited(f, index))
-        return 0;
-    const bdd nv = Bdd_not(Bdd_var_by_index(index));
-    return !Bdd_is_zero_tautologic(Bdd_cube_reduce(f, nv));
 }
 
 static int eval_for_literal(const bddpp_manager* m, int link, const bdd_node* node, const int* values)
