@@ -359,12 +359,6 @@ public:
     long Bdd_size(const bdd& f);
     int Bdd_is_correct(const bdd& f);
 
-    // Obsolete. Bdd_dup writes its notice on standard error and returns f;
-    // Bdd_free writes its notice and the handle, and frees nothing (handles
-    // count references, Bdd_gc frees).
-    bdd Bdd_dup(const bdd& f);
-    void Bdd_free(const bdd& f);
-
     // ---- Derived connectives and tests
     bdd Bdd_xor(const bdd& f, const bdd& g);
     bdd Bdd_xnor(const bdd& f, const bdd& g);
@@ -399,8 +393,6 @@ public:
     bdd Bdd_eval(const bdd& f, const int* values);
     // f enlarged as far as it stays disjoint from c.
     bdd Bdd_simplify(const bdd& f, const bdd& c);
-    // Does nothing: returns f unchanged, c unread.
-    bdd Bdd_simplify2(const bdd& f, const bdd& c);
     bdd Bdd_simplify3(const bdd& f, const bdd& c);
 
     // ---- Assignments and literal arrays (one int per variable index)
@@ -425,9 +417,6 @@ public:
     void Bdd_sop_1(const bdd& f, bdd_list& out);
     void Bdd_sop_2(const bdd& f, bdd_list& out);
     void Bdd_sop_2plus(const bdd& f, bdd_list& out);
-    // Obsolete form: writes its warning on standard error, then copies the
-    // cover into out (which must be large enough).
-    void Bdd_sop(const bdd& f, bdd* out, int level);
     // The covers of level 3, as texts such as "~b c, ~b d, a c" over a, b, c, d
     // (the variables of indices 0 to 3), in table order.
     static int Bdd_sop_table_size();
@@ -442,14 +431,8 @@ public:
     bdd Minterm(long i, int n, const bdd* vars);
     long Id_function_by_bdd(const bdd& f, int n, const bdd* vars);
     bdd Bdd_function_by_id(long t, int n, const bdd* vars);
-    void Truth_table(const bdd& f, int n, const bdd* vars, char* out);
     void Bdd_truth_table(const bdd& f, int n, const bdd* vars, bdd* out);
-    int Variable_true_awaited(const bdd& f, long index);
-    int Variable_false_awaited(const bdd& f, long index);
     int Bdd_eval_for_literal(const bdd& f, const int* values) const;
-    // Does nothing: writes its notice "bddpp_manager::Bdd_swap_vars(bdd f) A
-    // FAIRE" on standard error and returns the constant 0.
-    bdd Bdd_swap_vars(const bdd& f, const bdd& x, const bdd& y);
 
     // ---- Boolean expressions (text over the variable names)
     // prio receives the priority written as "< value >" in front (0 when

@@ -908,14 +908,3 @@ int bddpp_manager::Bdd_is_correct(const bdd& f)
     Bdd_incremental_id(f.node(), 1);
     return f.node()->is_correct();
 }
-
-bdd bddpp_manager::Bdd_dup(const bdd& f)
-{
-    std::cerr << "Warning: bddpp_manager::Bdd_dup() is became useless ..." << endl;
-    return f;
-}
-
-void bddpp_manager::Bdd_free(const bdd& f)
-{
-    std::cerr << "Warning: bddpp_manager::Bdd_free() is now became useless" << endl << f << endl;
-}

@@ -165,15 +165,6 @@ void bddpp_manager::Bdd_sop(const bdd& f, bdd_list& out, int level)
     }
 }
 
-void bddpp_manager::Bdd_sop(const bdd& f, bdd* out, int level)
-{
-    std::cerr << "warning: calling obsolete version of bddpp_manager::Bdd_sop() ..." << endl;
-    bdd_list cover;
-    Bdd_sop(f, cover, level);
-    for (size_t i = 0; i < cover.size(); i++)
-        out[i] = cover[i];
-}
-
 void bddpp_manager::Bdd_sop_0(const bdd& f, bdd_list& out)
 {
     out.clear();

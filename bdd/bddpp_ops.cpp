@@ -450,11 +450,6 @@ bdd bddpp_manager::simplify_by_runs(const bdd& f, const bdd& c, const std::vecto
     return r;
 }
 
-bdd bddpp_manager::Bdd_simplify2(const bdd& f, const bdd&)
-{
-    return f;
-}
-
 bdd bddpp_manager::Bdd_simplify3(const bdd& f, const bdd& c)
 {
     if (!f.node() || f.node() == one_node)
@@ -694,37 +689,12 @@ bdd bddpp_manager::Bdd_function_by_id(long t, int n, const bdd* vars)
     return r;
 }
 
-void bddpp_manager::Truth_table(const bdd& f, int n, const bdd* vars, char* out)
-{
-    for (long i = 0; i < (1L << n); i++) {
-        const bdd m = Minterm(i, n, vars);
-        const bdd r = Bdd_cube_reduce(f, m);
-        out[i] = Bdd_is_one_tautologic(r) ? '1' : Bdd_is_zero_tautologic(r) ? '0' : '?';
-    }
-}
-
 void bddpp_manager::Bdd_truth_table(const bdd& f, int n, const bdd* vars, bdd* out)
 {
     for (long i = 0; i < (1L << n); i++) {
         const bdd m = Minterm(i, n, vars);
         out[i] = Bdd_cube_reduce(f, m);
     }
-}
-
-int bddpp_manager::Variable_true_awaited(const bdd& f, long index)
-{
-    if (!Variable_awaited(f, index))
-        return 0;
-    const bdd v = Bdd_var_by_index(index);
-    return !Bdd_is_zero_tautologic(Bdd_cube_reduce(f, v));
-}
-
-int bddpp_manager::Variable_false_awaited(const bdd& f, long index)
-{
-    if (!Variable_awaited(f, index))
-        return 0;
-    const bdd nv = Bdd_not(Bdd_var_by_index(index));
-    return !Bdd_is_zero_tautologic(Bdd_cube_reduce(f, nv));
 }
 
 static int eval_for_literal(const bddpp_manager* m, int link, const bdd_node* node, const int* values)
@@ -749,10 +719,4 @@ static int eval_for_literal(const bddpp_manager* m, int link, const bdd_node* no
 int bddpp_manager::Bdd_eval_for_literal(const bdd& f, const int* values) const
 {
     return eval_for_literal(this, f.link_type(), f.node(), values);
-}
-
-bdd bddpp_manager::Bdd_swap_vars(const bdd&, const bdd&, const bdd&)
-{
-    std::cerr << "bddpp_manager::Bdd_swap_vars(bdd f) A FAIRE" << endl;
-    return Bdd_zero();
 }

@@ -516,11 +516,6 @@ TEST(BddCore, StreamOutputAndObsoleteCalls)
     EXPECT_TRUE(std::regex_match(empty.str(), std::regex("adr manager= (0|0x0|\\(nil\\)), link type =0, adr node= "
                                                          "(0|0x0|\\(nil\\)), ")))
         << empty.str();
-    bdd copy;
-    EXPECT_EQ(stderr_of([&] { copy = m.Bdd_dup(a); }), "Warning: bddpp_manager::Bdd_dup() is became useless ...\n");
-    EXPECT_EQ(copy, a);
-    EXPECT_EQ(stderr_of([&] { m.Bdd_free(a); }), "Warning: bddpp_manager::Bdd_free() is now became useless\n" +
-                                                    out.str() + "\n");
     EXPECT_EQ(stderr_of([&] { m.Bdd_var_reorder(); }), "bddpp_manager::Bdd_var_reorder(void) A FAIRE\n");
     EXPECT_EQ(m.Bdd_version(), "4.8");
     EXPECT_EQ(Bdd_version(), "4.8");

@@ -225,16 +225,11 @@ TEST(BddCover, FourVariableTable)
     EXPECT_EQ(sop(big, shifted, 3), sop(big, shifted, 2));
 }
 
-TEST(BddCover, ObsoleteFormAndTreeWithoutManager)
+TEST(BddCover, TreeWithoutManager)
 {
     bddpp_manager m;
     add_vars(m, 2);
     const bdd f = m.Bdd_or(m.Bdd_var_by_index(0), m.Bdd_var_by_index(1));
-    bdd out[2];
-    EXPECT_EQ(stderr_of([&] { m.Bdd_sop(f, out, 1); }),
-              "warning: calling obsolete version of bddpp_manager::Bdd_sop() ...\n");
-    EXPECT_EQ(out[0], m.Bdd_var_by_index(0));
-    EXPECT_EQ(out[1], m.Bdd_var_by_index(1));
     EXPECT_EQ(stderr_of([&] { Tdd t(nullptr, f); }), "in Tdd::Tdd() : error: bdd manager not yet created !\n");
     // The tree is not shared: 3 children per non-constant tree.
     const Tdd tree(&m, f);

@@ -1,3 +1,4 @@
+#include "bdd_queries.h"
 #include "bdd_test_util.h"
 #include "fatal_error_util.h"
 
@@ -160,7 +161,6 @@ TEST(BddOps, SimplifyStaysDisjointFromTheConstraint)
     const bdd nab = v.and2(v.n(v.a), v.b);
     EXPECT_EQ(m.Bdd_simplify(ab, nab), v.a);
     EXPECT_EQ(m.Bdd_simplify3(ab, nab), v.a);
-    EXPECT_EQ(m.Bdd_simplify2(ab, nab), ab);
     EXPECT_EQ(m.Bdd_simplify(m.Bdd_one(), nab), m.Bdd_one());
     EXPECT_EQ(m.Bdd_simplify3(m.Bdd_zero(), nab), m.Bdd_zero());
     // Nothing to avoid: every variable goes.
@@ -302,15 +302,15 @@ TEST(BddOps, SmallerOperations)
     EXPECT_EQ(m.Bdd_function_by_id(0xF8, 3, vars), f);
     char table[8];
     const bdd two[2] = {v.a, v.b};
-    m.Truth_table(v.or2(v.and2(v.a, v.b), v.d), 2, two, table);
+    bdd_test::truth_table(m, v.or2(v.and2(v.a, v.b), v.d), 2, two, table);
     EXPECT_EQ(std::string(table, 4), "???1");
     long id = 1;
     const bdd six[6] = {v.a, v.b, v.c, v.d, v.a, v.b};
     EXPECT_EQ(stderr_of([&] { id = m.Id_function_by_bdd(f, 6, six); }),
               "In bddpp_manager::Id_function_by_bdd(): number of variables (6) too big! avorted ...\n");
     EXPECT_EQ(id, 0);
-    EXPECT_EQ(m.Variable_true_awaited(v.and2(v.n(v.a), v.b), 0), 0);
-    EXPECT_EQ(m.Variable_false_awaited(v.and2(v.n(v.a), v.b), 0), 1);
+    EXPECT_EQ(bdd_test::variable_true_awaited(m, v.and2(v.n(v.a), v.b), 0), 0);
+    EXPECT_EQ(bdd_test::variable_false_awaited(m, v.and2(v.n(v.a), v.b), 0), 1);
     int lits[4] = {1, 2, 2, 2};
     EXPECT_EQ(m.Bdd_eval_for_literal(f, lits), 2);
     lits[1] = 1;
@@ -321,7 +321,6 @@ TEST(BddOps, SmallerOperations)
     const bdd imp = m.Bdd_one_implicant(v.or2(v.and3(v.a, v.b, v.c), v.and2(v.n(v.a), v.d)));
     EXPECT_EQ(m.Bdd_is_cube(imp), 1);
     EXPECT_EQ(m.Bdd_imply(imp, v.or2(v.and3(v.a, v.b, v.c), v.and2(v.n(v.a), v.d))), 1);
-    EXPECT_EQ(stderr_of([&] { r = m.Bdd_swap_vars(f, v.a, v.b); }), "bddpp_manager::Bdd_swap_vars(bdd f) A FAIRE\n");
 }
 
 // The OR by halves of any number of parts is their disjunction: none, one,
