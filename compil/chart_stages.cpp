@@ -19,7 +19,7 @@ void report_partial_readings(const tpen_BDD_fichier& bdd_chart)
 {
     for (const texte_ignore& t : bdd_chart.textes_ignores())
         report_warning("WARNING: ignored text \"" + t.ignore + "\" in expression \"" + t.expression + "\", read as \"" +
-                    t.lu + "\"");
+                       t.lu + "\"");
     for (const String& text : bdd_chart.receptivites_lues_un())
         report_warning("WARNING: receptivity \"" + text + "\" contains \"=1\", read as 1");
 }
@@ -45,8 +45,7 @@ void check_chart(const tpen_fichier& chart)
         refuse("ERROR: No initial step found !!!\n    --> break compilation processing ...");
     s = chart.verif_noms_identiques_etapes();
     if (!s.empty())
-        refuse("ERROR: Several steps have the same ident: \"" + s +
-                  "\" !!!\n    --> break compilation processing ...");
+        refuse("ERROR: Several steps have the same ident: \"" + s + "\" !!!\n    --> break compilation processing ...");
     s = chart.verif_non_existence_receptivite_vide();
     if (!s.empty())
         refuse("ERROR: transition: \"" + s + "\" is not defined !!!\n    --> break compilation processing ...");
@@ -60,24 +59,24 @@ void check_chart(const tpen_fichier& chart)
     s = chart.verif_outputs_des_actions(index);
     if (!s.empty())
         refuse("ERROR: step: \"" + s + "\" has an action on output " + std::to_string(index) + ", but " +
-                  index_range(chart.nbr_outputs(), "output", "Output:") +
-                  " !!!\n    --> break compilation processing ...");
+               index_range(chart.nbr_outputs(), "output", "Output:") +
+               " !!!\n    --> break compilation processing ...");
     String output, qualifier;
     s = chart.verif_qualificatifs_actions(output, qualifier);
     if (!s.empty())
-        refuse("ERROR: step: \"" + s + "\" has an action with qualifier \"" + qualifier + "\" on output \"" +
-                  output + "\": stored, delayed and limited actions are not supported, only N and P actions are" +
-                  " !!!\n    --> break compilation processing ...");
+        refuse("ERROR: step: \"" + s + "\" has an action with qualifier \"" + qualifier + "\" on output \"" + output +
+               "\": stored, delayed and limited actions are not supported, only N and P actions are" +
+               " !!!\n    --> break compilation processing ...");
     s = chart.verif_etapes_des_transitions(index);
     if (!s.empty())
         refuse("ERROR: transition: \"" + s + "\" lists step " + std::to_string(index) + ", but " +
-                  index_range(chart.nbr_etapes(), "step", "Step:") + " !!!\n    --> break compilation processing ...");
+               index_range(chart.nbr_etapes(), "step", "Step:") + " !!!\n    --> break compilation processing ...");
 
     String other;
     s = chart.verif_aucune_superposition_transition(other);
     if (!s.empty())
         report_warning("WARNING: transition: \"" + s + "\" shadows transition \"" + other +
-                    "\" !!!\n    --> continuing ...");
+                       "\" !!!\n    --> continuing ...");
     s = chart.verif_aucune_superposition_etape(other);
     if (!s.empty())
         report_warning("WARNING: step: \"" + s + "\" shadows step \"" + other + "\" !!!\n    --> continuing ...");
@@ -102,7 +101,7 @@ void report_unknown_names(tpen_BDD_fichier& bdd_chart)
 {
     for (const std::pair<String, String>& unknown : bdd_chart.noms_inconnus_a_signaler())
         report_warning("WARNING: unknown variable \"" + unknown.first + "\" in expression \"" + unknown.second +
-                    "\", read as 0");
+                       "\", read as 0");
 }
 
 void apply_chart_transformations(tpen_fichier& chart, tpen_BDD_fichier& form, const chart_settings& settings)

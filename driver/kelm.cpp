@@ -194,7 +194,7 @@ bdd_written_names renamings_for(const target_writers& writers, std::optional<tar
         return renamed;
     for (const std::pair<String, String>& r : reserved_name_renamings(*language, writers.names)) {
         report_warning("WARNING: \"" + r.first + "\" is a reserved name in " + target_language_name(*language) +
-                    ": written \"" + r.second + "\" in " + file);
+                       ": written \"" + r.second + "\" in " + file);
         renamed.insert(r);
     }
     return renamed;
@@ -238,10 +238,12 @@ void generate_outputs(target_files& files, const target_writers& writers, const 
                 found->second(streams, renamed);
         };
         if (row.extensions.size() == 2)
-            files.write_pair(row.extensions[0], row.extensions[1],
-                             [&](std::ostream& first, std::ostream& second) { write({&first, &second}); });
+            files.write_pair(row.extensions[0], row.extensions[1], [&](std::ostream& first, std::ostream& second) {
+                write({&first, &second});
+            });
         else
-            files.write(row.extensions[0], [&](std::ostream& out) { write({&out}); }, row.completed_by_run_time);
+            files.write(
+                row.extensions[0], [&](std::ostream& out) { write({&out}); }, row.completed_by_run_time);
     }
 }
 
@@ -282,8 +284,7 @@ std::vector<run_reaction> read_reactions(const tpen_fichier& chart, const String
 
 // Writes the report of -run into the .run file, and to standard output under
 // -show; warns when reactions were refused or their levels not shown.
-void write_run(target_files& files, const run_options& options,
-               const std::function<run_summary(std::ostream&)>& run)
+void write_run(target_files& files, const run_options& options, const std::function<run_summary(std::ostream&)>& run)
 {
     const String& run_file = *options.run_file;
     std::ostringstream text;
@@ -293,11 +294,109 @@ void write_run(target_files& files, const run_options& options,
         std::cout << text.str() << std::flush;
     if (summary.not_run)
         report_warning("WARNING: " + std::to_string(summary.not_run) + " of the " + std::to_string(summary.reactions) +
-                    " reactions of \"" + run_file + "\" were not run (see the .run file)");
+                       " reactions of \"" + run_file + "\" were not run (see the .run file)");
     if (summary.disagreements)
         report_warning("WARNING: for " + std::to_string(summary.disagreements) + " of the " +
-                    std::to_string(summary.reactions) + " reactions of \"" + run_file +
-                    "\", firing the chart does not end where the automaton does (see the .run file)");
+                       std::to_string(summary.reactions) + " reactions of \"" + run_file +
+                       "\", firing the chart does not end where the automaton does (see the .run file)");
+}
+
+// The writers of the default mode's automaton, bound to the run's options.
+target_writers reachable_writers(const FBA& automaton, const run_options& options,
+                                 const std::list<String>& impulse_outputs)
+{
+    const int level = options.level;
+    const int altera = options.altera;
+    using streams = std::vector<std::ostream*>;
+    target_writers writers;
+    writers.names = automaton.names_in_targets();
+    writers.write = {
+        {target_id::sc, [&, level](const streams& out, const bdd_written_names&) { automaton.SC_put(*out[0], level); }},
+        {target_id::tev, [&, level](const streams& out,
+                                    const bdd_written_names& renamed) { automaton.TEV_put(*out[0], level, renamed); }},
+        {target_id::esterel,
+         [&, level](const streams& out, const bdd_written_names& renamed) {
+             automaton.ESTEREL_put(*out[0], level, renamed);
+         }},
+        {target_id::lustre,
+         [&, level](const streams& out, const bdd_written_names& renamed) {
+             automaton.LUSTRE_put(*out[0], level, renamed);
+         }},
+        {target_id::blif,
+         [&, level](const streams& out, const bdd_written_names&) { automaton.BLIF_put(*out[0], level); }},
+        {target_id::vm, [&, level](const streams& out,
+                                   const bdd_written_names& renamed) { automaton.VM_put(*out[0], level, renamed); }},
+        {target_id::fba,
+         [&, level](const streams& out, const bdd_written_names&) { automaton.FBA_put(*out[0], level); }},
+        {target_id::c,
+         [&, level](const streams& out, const bdd_written_names& renamed) {
+             automaton.c_put(*out[0], *out[1], level, renamed);
+         }},
+        {target_id::ino,
+         [&, level](const streams& out, const bdd_written_names& renamed) {
+             std::list<String> impulsive = impulse_outputs;
+             automaton.ino_put_grafcet(*out[0], level, impulsive, renamed);
+         }},
+        {target_id::vhdl,
+         [&, level, altera](const streams& out, const bdd_written_names& renamed) {
+             automaton.VHDL_put(*out[0], altera, level, renamed);
+         }},
+        {target_id::doc,
+         [&, level](const streams& out, const bdd_written_names&) { automaton.DOC_put(*out[0], level); }},
+        {target_id::verilog,
+         [&, level](const streams& out, const bdd_written_names& renamed) {
+             automaton.VERILOG_put(*out[0], level, renamed);
+         }},
+    };
+    return writers;
+}
+
+// The writers of the equation automaton, bound to the run's options.
+target_writers equational_writers(const b_automaton& a, const String& module, const run_options& options,
+                                  const std::list<String>& impulse_outputs)
+{
+    const int level = options.level;
+    const int altera = options.altera;
+    using streams = std::vector<std::ostream*>;
+    target_writers writers;
+    writers.names = a.names_in_targets(module);
+    writers.write = {
+        {target_id::tev,
+         [&, level, module](const streams& out, const bdd_written_names&) { a.TEV_put(*out[0], level, module); }},
+        {target_id::esterel,
+         [&, level, module](const streams& out, const bdd_written_names& renamed) {
+             a.ESTEREL_put(*out[0], level, module, renamed);
+         }},
+        {target_id::lustre,
+         [&, level, module](const streams& out, const bdd_written_names& renamed) {
+             a.LUSTRE_put(*out[0], level, module, renamed);
+         }},
+        {target_id::blif,
+         [&, level, module](const streams& out, const bdd_written_names&) { a.BLIF_put(*out[0], level, module); }},
+        {target_id::vm,
+         [&, level, module](const streams& out, const bdd_written_names& renamed) {
+             a.VM_put(*out[0], level, module, renamed);
+         }},
+        {target_id::c,
+         [&, level, module](const streams& out, const bdd_written_names& renamed) {
+             a.C_put(*out[0], *out[1], level, module, renamed);
+         }},
+        {target_id::ino,
+         [&, level, module](const streams& out, const bdd_written_names& renamed) {
+             a.INO_put_grafcet(*out[0], level, module, impulse_outputs, renamed);
+         }},
+        {target_id::vhdl,
+         [&, altera, module](const streams& out, const bdd_written_names& renamed) {
+             a.VHDL_put(*out[0], altera, module, renamed);
+         }},
+        {target_id::doc,
+         [&, level, module](const streams& out, const bdd_written_names&) { a.DOC_put(*out[0], level, module); }},
+        {target_id::verilog,
+         [&, level, module](const streams& out, const bdd_written_names& renamed) {
+             a.VERILOG_put(*out[0], level, module, renamed);
+         }},
+    };
+    return writers;
 }
 
 // Default mode: the automaton of the reachable situations.
@@ -325,46 +424,7 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
     }
 
     const int level = options.level;
-    const int altera = options.altera;
-    using streams = std::vector<std::ostream*>;
-    target_writers writers;
-    writers.names = automaton.names_in_targets();
-    writers.write = {
-        {target_id::sc, [&](const streams& out, const bdd_written_names&) { automaton.SC_put(*out[0], level); }},
-        {target_id::tev,
-         [&](const streams& out, const bdd_written_names& renamed) { automaton.TEV_put(*out[0], level, renamed); }},
-        {target_id::esterel,
-         [&](const streams& out, const bdd_written_names& renamed) {
-             automaton.ESTEREL_put(*out[0], level, renamed);
-         }},
-        {target_id::lustre,
-         [&](const streams& out, const bdd_written_names& renamed) {
-             automaton.LUSTRE_put(*out[0], level, renamed);
-         }},
-        {target_id::blif, [&](const streams& out, const bdd_written_names&) { automaton.BLIF_put(*out[0], level); }},
-        {target_id::vm,
-         [&](const streams& out, const bdd_written_names& renamed) { automaton.VM_put(*out[0], level, renamed); }},
-        {target_id::fba, [&](const streams& out, const bdd_written_names&) { automaton.FBA_put(*out[0], level); }},
-        {target_id::c,
-         [&](const streams& out, const bdd_written_names& renamed) {
-             automaton.c_put(*out[0], *out[1], level, renamed);
-         }},
-        {target_id::ino,
-         [&](const streams& out, const bdd_written_names& renamed) {
-             std::list<String> impulsive = impulse_outputs;
-             automaton.ino_put_grafcet(*out[0], level, impulsive, renamed);
-         }},
-        {target_id::vhdl,
-         [&](const streams& out, const bdd_written_names& renamed) {
-             automaton.VHDL_put(*out[0], altera, level, renamed);
-         }},
-        {target_id::doc, [&](const streams& out, const bdd_written_names&) { automaton.DOC_put(*out[0], level); }},
-        {target_id::verilog,
-         [&](const streams& out, const bdd_written_names& renamed) {
-             automaton.VERILOG_put(*out[0], level, renamed);
-         }},
-    };
-    generate_outputs(files, writers, options);
+    generate_outputs(files, reachable_writers(automaton, options, impulse_outputs), options);
     // Last: both build nodes in the managers, which no target may see.
     const std::list<String> impulses = chart.liste_outputs_impulsionnelles();
     if (options.dot)
@@ -386,7 +446,7 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
     b_automaton* automaton = genere_systeme_equationnel(chart, log, &unknown_names);
     for (const std::pair<String, String>& unknown : unknown_names)
         report_warning("WARNING: unknown variable \"" + unknown.first + "\" in expression \"" + unknown.second +
-                    "\", read as 0");
+                       "\", read as 0");
     if (!automaton->make_sortable(options.show, options.explain, log)) {
         String why;
         if (automaton->loops_too_large())
@@ -414,46 +474,10 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
     manager->Set_node_numbers_observed(false);
 
     const b_automaton& a = *automaton;
-    const int level = options.level;
-    const int altera = options.altera;
-    using streams = std::vector<std::ostream*>;
-    target_writers writers;
-    writers.names = a.names_in_targets(module);
-    writers.write = {
-        {target_id::tev, [&](const streams& out, const bdd_written_names&) { a.TEV_put(*out[0], level, module); }},
-        {target_id::esterel,
-         [&](const streams& out, const bdd_written_names& renamed) {
-             a.ESTEREL_put(*out[0], level, module, renamed);
-         }},
-        {target_id::lustre,
-         [&](const streams& out, const bdd_written_names& renamed) {
-             a.LUSTRE_put(*out[0], level, module, renamed);
-         }},
-        {target_id::blif, [&](const streams& out, const bdd_written_names&) { a.BLIF_put(*out[0], level, module); }},
-        {target_id::vm,
-         [&](const streams& out, const bdd_written_names& renamed) { a.VM_put(*out[0], level, module, renamed); }},
-        {target_id::c,
-         [&](const streams& out, const bdd_written_names& renamed) {
-             a.C_put(*out[0], *out[1], level, module, renamed);
-         }},
-        {target_id::ino,
-         [&](const streams& out, const bdd_written_names& renamed) {
-             a.INO_put_grafcet(*out[0], level, module, impulse_outputs, renamed);
-         }},
-        {target_id::vhdl,
-         [&](const streams& out, const bdd_written_names& renamed) {
-             a.VHDL_put(*out[0], altera, module, renamed);
-         }},
-        {target_id::doc, [&](const streams& out, const bdd_written_names&) { a.DOC_put(*out[0], level, module); }},
-        {target_id::verilog,
-         [&](const streams& out, const bdd_written_names& renamed) {
-             a.VERILOG_put(*out[0], level, module, renamed);
-         }},
-    };
-    generate_outputs(files, writers, options);
+    generate_outputs(files, equational_writers(a, module, options, impulse_outputs), options);
     if (options.dot)
         report_warning("WARNING: -dot draws the reachable situations, which the equational mode does not explore: "
-                    "no .dot file written");
+                       "no .dot file written");
     if (options.run_file) {
         const std::list<String> impulses = chart.liste_outputs_impulsionnelles();
         write_run(files, options,

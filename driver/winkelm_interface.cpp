@@ -76,7 +76,8 @@ winkelm_interface::winkelm_interface()
     make_title(25, 90, 125, 20, "Target");
     size_t slot = 0;
     for (const target_row* row : targets_in_window_order()) {
-        target_boxes.push_back({row->id, false, make_check_box(25, target_box_rows[slot++], 125, 30, row->window_label)});
+        target_boxes.push_back(
+            {row->id, false, make_check_box(25, target_box_rows[slot++], 125, 30, row->window_label)});
         if (row->flavour)
             target_boxes.push_back(
                 {row->id, true, make_check_box(55, target_box_rows[slot++], 95, 30, row->flavour->window_label)});

@@ -46,8 +46,8 @@ void VHDL_node_network_put(bddpp_manager& manager, const String& signal, std::os
             out << "      " << signal << "(" << n.id << ") <= "
                 << "(" << signal << "(" << n.variable_node << ") and " << signal << "(" << n.then_id << "))"
                 << " or "
-                << "(not " << signal << "(" << n.variable_node << ") and " << (n.else_inverted ? "not " : "")
-                << signal << "(" << n.else_id << ")"
+                << "(not " << signal << "(" << n.variable_node << ") and " << (n.else_inverted ? "not " : "") << signal
+                << "(" << n.else_id << ")"
                 << ")"
                 << ";" << endl;
         }

@@ -10,6 +10,7 @@ using L = target_language;
 using U = level_use;
 using E = in_equational_mode;
 
+// clang-format off
 const std::vector<target_row> rows = {
     // id, option, extensions, language, equational language, equational mode, refusal,
     // level (default, equational), prints node numbers, builds nodes, completed by run time,
@@ -43,6 +44,7 @@ const std::vector<target_row> rows = {
     {target_id::verilog, "-verilog", {".v"}, L::verilog, L::verilog, E::written, nullptr, U::covers, U::covers,
      false, true, false, "Verilog-2005 module (.v)", 7, -1, nullptr, std::nullopt, Verilog_module_name_warning},
 };
+// clang-format on
 
 std::vector<const target_row*> ordered_by(int target_row::*rank, bool boxes_only)
 {
