@@ -12,6 +12,7 @@
 #include "Bddexpression.h"
 #include "Stringpp.h"
 #include "bddpp.h"
+#include "synchronous_program.h"
 
 #include <iosfwd>
 #include <list>
@@ -102,6 +103,9 @@ public:
     // continuous assignment of its definition's cover.
     void VERILOG_put(std::ostream& out, int level, const String& module,
                      const bdd_written_names& renamed = {}) const;
+    // The automaton as a synchronous program named module: its registers,
+    // and every equation of the wood an assignment, in earliest-date order.
+    synchronous_program program(const String& module) const;
     // Every name that the targets write: the module name, then the variables.
     std::vector<String> names_in_targets(const String& module) const;
 

@@ -1,14 +1,12 @@
-// The Verilog target of the equation automaton: its registers loaded on the
-// clock edge, and every equation of the wood a continuous assignment of its
-// definition's cover, in earliest-date order.
+// The equation automaton as a synchronous program, and its Verilog target:
+// its registers loaded on the clock edge, and every equation of the wood a
+// continuous assignment of its definition's cover, in earliest-date order.
 #include "b_automaton.h"
 #include "verilog_writer.h"
 
-void b_automaton::VERILOG_put(std::ostream& out, int level, const String& module,
-                              const bdd_written_names& renamed) const
+synchronous_program b_automaton::program(const String& module) const
 {
-    bddpp_manager* manager = manager_associe();
-    const bdd_written_names_scope scope(manager, renamed);
+    const bddpp_manager* manager = manager_associe();
     synchronous_program v;
     v.name = module;
     v.inputs = inputs;
@@ -22,5 +20,13 @@ void b_automaton::VERILOG_put(std::ostream& out, int level, const String& module
         if (e && e->getBddVar().node() && e->getBddExp().node())
             v.assignments.push_back({manager->Name_var_by_bdd(e->getBddVar()), e->getBddExp()});
     }
-    Verilog_module_put(*manager, out, v, level);
+    return v;
+}
+
+void b_automaton::VERILOG_put(std::ostream& out, int level, const String& module,
+                              const bdd_written_names& renamed) const
+{
+    bddpp_manager* manager = manager_associe();
+    const bdd_written_names_scope scope(manager, renamed);
+    Verilog_module_put(*manager, out, program(module), level);
 }

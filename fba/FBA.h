@@ -9,6 +9,7 @@
 #include "FBA_bit_set.h"
 #include "Stringpp.h"
 #include "bddpp.h"
+#include "synchronous_program.h"
 
 #include <iosfwd>
 #include <list>
@@ -182,6 +183,10 @@ public:
     // loaded with the initial situation by the active-low reset; the next
     // states and the actions are continuous assignments of their covers.
     void VERILOG_put(std::ostream& out, int level, const bdd_written_names& renamed = {}) const;
+    // The automaton as a synchronous program: one register per step, loaded
+    // from its next-state function, and the actions. Builds the next-state
+    // functions, so only a writer that may build nodes calls it.
+    synchronous_program program() const;
     // Every name that the targets write: the module name, the inputs, the
     // BDD variables of the steps and the actions.
     std::vector<String> names_in_targets() const;

@@ -7,9 +7,8 @@
 #include "FBA.h"
 #include "verilog_writer.h"
 
-void FBA::VERILOG_put(std::ostream& out, int level, const bdd_written_names& renamed) const
+synchronous_program FBA::program() const
 {
-    const bdd_written_names_scope scope(manager, renamed);
     synchronous_program module;
     module.name = name;
     for (const FSM_input& x : inputs)
@@ -23,5 +22,11 @@ void FBA::VERILOG_put(std::ostream& out, int level, const bdd_written_names& ren
     }
     for (size_t j = 0; j < actions.size(); j++)
         module.assignments.push_back({actions[j], action_emissions[j]});
-    Verilog_module_put(*manager, out, module, level);
+    return module;
+}
+
+void FBA::VERILOG_put(std::ostream& out, int level, const bdd_written_names& renamed) const
+{
+    const bdd_written_names_scope scope(manager, renamed);
+    Verilog_module_put(*manager, out, program(), level);
 }
