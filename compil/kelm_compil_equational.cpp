@@ -3,7 +3,6 @@
 // left to right, one connective per statement.
 #include "kelm_compil_equational.h"
 
-#include "trace_modes.h"
 
 #include <algorithm>
 #include <iostream>
@@ -152,11 +151,11 @@ void or_into(Bddexpression* e, const bdd& f)
 } // namespace
 
 b_automaton* genere_systeme_equationnel(tpen_BDD_fichier& chart, std::ostream& log,
-                                        noms_inconnus_actions* unknown_names)
+                                        noms_inconnus_actions* unknown_names, const trace_options& traces)
 {
-    if (show_mode)
+    if (traces.show)
         std::cout << "Definition des equations de comportements locaux:" << endl;
-    if (explain_mode)
+    if (traces.explain)
         log << "Definition of equations of local behavior model:" << endl;
 
     const declarations d = declarations_of(chart);
@@ -184,9 +183,9 @@ b_automaton* genere_systeme_equationnel(tpen_BDD_fichier& chart, std::ostream& l
             or_into(wood->exp_by_index(reset_index(m, chart, s) + OFFSET_SET), fire);
     }
 
-    if (show_mode)
+    if (traces.show)
         std::cout << "   operation terminee ..." << endl;
-    if (explain_mode)
+    if (traces.explain)
         log << "finding wood:" << endl << *wood << endl;
     return automaton;
 }

@@ -7,6 +7,7 @@
 
 #include "b_automaton.h"
 #include "kelm_compil.h"
+#include "trace_modes.h"
 
 #include <ostream>
 #include <utility>
@@ -21,6 +22,7 @@ using noms_inconnus_actions = std::vector<std::pair<String, String>>;
 // (-explain). Unknown names of action conditions are added to unknown_names
 // when it is given.
 b_automaton* genere_systeme_equationnel(tpen_BDD_fichier& chart, std::ostream& log,
-                                        noms_inconnus_actions* unknown_names = nullptr);
+                                        noms_inconnus_actions* unknown_names = nullptr,
+                                        const trace_options& traces = trace_options());
 
 #endif

@@ -11,7 +11,6 @@
 
 #include "kelm_error.h"
 #include "kelm_reporter.h"
-#include "trace_modes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -325,11 +324,11 @@ String where_line(tpen_BDD_fichier& chart, const std::set<int>& Z)
     throw kelm_error(message, kelm_error::channel::message_box, 1, where.empty() ? String() : where + "\n");
 }
 
-void write_progress(std::ostream& log, int states, size_t remaining)
+void write_progress(std::ostream& log, const trace_options& traces, int states, size_t remaining)
 {
-    if (show_mode)
+    if (traces.show)
         std::cout << "FINDING STATES: " << states << "  REMAIN STATES: " << remaining << "   \r" << std::flush;
-    if (explain_mode)
+    if (traces.explain)
         log << "FINDING STATES: " << states << "  REMAIN STATES: " << remaining << endl;
 }
 
@@ -344,9 +343,9 @@ void write_lists(std::ostream& log, const std::vector<std::set<int>>& found,
         log << e;
 }
 
-void write_end(int states, size_t remaining)
+void write_end(const trace_options& traces, int states, size_t remaining)
 {
-    if (show_mode)
+    if (traces.show)
         std::cout << "FINDING SITUATIONS: " << states << "  REMAIN SITUATIONS: " << remaining << "   \r"
                   << std::flush << endl;
 }
@@ -469,12 +468,13 @@ struct situation_hash {
 
 // How each situation is searched. by_cases runs the search with its trace.
 struct by_cases {
+    bool explain;
     template <class A>
     int operator()(A& a, const typename A::etapes& Z, const typename A::evenements& none,
                    std::vector<evolution_trouvee<typename A::etapes>>& evolutions, std::set<int>& culprits,
                    std::ostream& log)
     {
-        return recherche_stabilite(a, Z, none, none, evolutions, &culprits, explain_mode, log);
+        return recherche_stabilite(a, Z, none, none, evolutions, &culprits, explain, log);
     }
     bool reordered() const { return false; }
     static constexpr bool in_groups = false;
@@ -681,7 +681,8 @@ struct explore_again {};
 // The breadth-first exploration of the situations from the initial one, on
 // the algebra of the search, searching and folding with the given policies.
 template <class A, class Folding, class Search>
-void explore(A& a, std::ostream& log, const std::set<int>& initial_set, Folding& folding, Search& search)
+void explore(A& a, std::ostream& log, const trace_options& traces, const std::set<int>& initial_set, Folding& folding,
+             Search& search)
 {
     using etapes = typename A::etapes;
     tpen_BDD_fichier& chart = a.chart();
@@ -695,10 +696,10 @@ void explore(A& a, std::ostream& log, const std::set<int>& initial_set, Folding&
     std::vector<evolution_trouvee<etapes>> evolutions;
 
     while (!worklist.empty()) {
-        write_progress(log, states, worklist.size());
+        write_progress(log, traces, states, worklist.size());
         const etapes Z = worklist.front();
         worklist.pop_front();
-        if (explain_mode)
+        if (traces.explain)
             log << "SITUATION DE DEPART: " << ensemble2S(Z) << endl << endl;
 
         if constexpr (Search::in_groups) {
@@ -725,18 +726,18 @@ void explore(A& a, std::ostream& log, const std::set<int>& initial_set, Folding&
             stop_on_failure(chart, log, en_ensemble(Z), r, culprits);
         }
 
-        if (explain_mode)
+        if (traces.explain)
             log << "==> SITUATIONS GOAL: " << endl;
         for (const evolution_trouvee<etapes>& e : evolutions) {
-            if (explain_mode)
+            if (traces.explain)
                 all_evolutions.push_back(
                     trans_instantanee(en_ensemble(Z), en_ensemble(e.final), e.actions.data(), e.cond, &chart));
             const etapes& F = e.final;
             if (known.count(F)) {
-                if (explain_mode)
+                if (traces.explain)
                     log << "  ==> SITUATION ALREADY FOUND: " << ensemble2S(F) << endl;
             } else {
-                if (explain_mode)
+                if (traces.explain)
                     log << "  ==> NEW SITUATION: " << ensemble2S(F) << endl;
                 worklist.push_back(F);
                 found.push_back(F);
@@ -749,22 +750,23 @@ void explore(A& a, std::ostream& log, const std::set<int>& initial_set, Folding&
     }
     folding.end();
 
-    if (explain_mode) {
+    if (traces.explain) {
         std::vector<std::set<int>> found_sets;
         for (const etapes& situation : found)
             found_sets.push_back(en_ensemble(situation));
         write_lists(log, found_sets, all_evolutions);
     }
-    write_end(states, worklist.size());
+    write_end(traces, states, worklist.size());
 }
 
 } // namespace
 
-std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream& log, bool functions_read)
+std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream& log, bool functions_read,
+                                           const trace_options& traces)
 {
     std::vector<int> output_to_action;
     log << endl << "EFFECTIVE COMPILATION" << endl << endl;
-    if (show_mode)
+    if (traces.show)
         std::cout << "COMPILATION BY REACHABLE SITUATIONS" << endl;
 
     std::set<int> initial;
@@ -775,35 +777,35 @@ std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream
         tpe_tables_pfi tables(chart);
         if (tables.utilisables()) {
             algebre_rapide a(tables);
-            by_cases cases;
+            by_cases cases{traces.explain};
             if (fba->get_manager()->Policy().free_nodes()) {
                 // The partition changes the order in which the situations are
                 // found, which the trace and the progress lines of -show print:
                 // both keep the search by cases.
                 const bool partition =
-                    !explain_mode && !show_mode && chart.man()->Bdd_is_one_tautologic(chart.bdd_assertion_generale());
+                    !traces.explain && !traces.show && chart.man()->Bdd_is_one_tautologic(chart.bdd_assertion_generale());
                 if (partition) {
                     try {
                         by_groups search(tables, *fba);
                         deferred_folding folding(chart, *fba, output_to_action, functions_read);
-                        explore(a, log, initial, folding, search);
+                        explore(a, log, traces, initial, folding, search);
                         return fba;
                     } catch (const explore_again&) {
                         fba->drop_deferred_evolutions();
                     }
                 }
                 deferred_folding folding(chart, *fba, output_to_action, functions_read);
-                explore(a, log, initial, folding, cases);
+                explore(a, log, traces, initial, folding, cases);
             } else {
                 immediate_folding folding(chart, *fba, output_to_action);
-                explore(a, log, initial, folding, cases);
+                explore(a, log, traces, initial, folding, cases);
             }
             return fba;
         }
     }
     algebre_litterale a(chart);
     immediate_folding folding(chart, *fba, output_to_action);
-    by_cases cases;
-    explore(a, log, initial, folding, cases);
+    by_cases cases{traces.explain};
+    explore(a, log, traces, initial, folding, cases);
     return fba;
 }

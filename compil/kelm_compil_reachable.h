@@ -8,6 +8,7 @@
 
 #include "FBA.h"
 #include "kelm_compil.h"
+#include "trace_modes.h"
 
 #include <memory>
 #include <ostream>
@@ -25,7 +26,8 @@
 // without targets): the fast engine searches, checks and translates every
 // evolution as usual but folds none into the functions, which on long charts
 // need far more memory than the search.
-std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream& log, bool functions_read = true);
+std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream& log, bool functions_read = true,
+                                           const trace_options& traces = trace_options());
 
 // The automaton of the chart with its continuous actions, and the position in
 // its action list of every output of the chart (output_to_action, resized).

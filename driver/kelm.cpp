@@ -22,7 +22,6 @@
 #include "target_files.h"
 #include "target_names.h"
 #include "target_table.h"
-#include "trace_modes.h"
 #include "winkelm_interface.h"
 
 #include <cstdlib>
@@ -407,7 +406,7 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
     // The clean-up lines print the automaton's node count; its manager takes
     // the policy of the chart's.
     chart.man()->Set_node_numbers_observed(options.explain && options.clean_up());
-    std::unique_ptr<FBA> fba = genere_FBA_symbolique(chart, log, options.some_output_requested() || options.explain);
+    std::unique_ptr<FBA> fba = genere_FBA_symbolique(chart, log, options.some_output_requested() || options.explain, options.traces());
     // Action conditions are parsed by the compilation: report their unknown names after it.
     report_unknown_names(chart);
 
@@ -443,7 +442,7 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
     if (options.explain)
         log << std::endl << "EFFECTIVE COMPILATION:" << std::endl;
     noms_inconnus_actions unknown_names;
-    b_automaton* automaton = genere_systeme_equationnel(chart, log, &unknown_names);
+    b_automaton* automaton = genere_systeme_equationnel(chart, log, &unknown_names, options.traces());
     for (const std::pair<String, String>& unknown : unknown_names)
         report_warning("WARNING: unknown variable \"" + unknown.first + "\" in expression \"" + unknown.second +
                        "\", read as 0");
@@ -503,10 +502,8 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
 
 void run_compilation(const String& base, const run_options& options)
 {
-    // The stages read the traces' flags and the message box the batch flag;
-    // every warning goes to the message box and standard error.
-    explain_mode = options.explain;
-    show_mode = options.show;
+    // The message box reads the batch flag; every warning goes to the message
+    // box and standard error.
     batch_mode = options.batch;
     set_warning_sink(kelm_report);
 

@@ -5,6 +5,7 @@
 
 #include "Stringpp.h"
 #include "target_table.h"
+#include "trace_modes.h"
 
 #include <optional>
 #include <set>
@@ -34,6 +35,7 @@ struct run_options {
     bool clean_up() const { return level != 0 && !noarrange; }
     // A target, a drawing, a run or -simul's outputs: more than the log.
     bool some_output_requested() const;
+    trace_options traces() const { return {show, explain}; }
 };
 
 // Applies one option of the command line that takes no value; false when

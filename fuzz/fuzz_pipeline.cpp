@@ -8,7 +8,6 @@
 #include "reference_expression.h"
 
 #include "kelm_compil.h"
-#include "trace_modes.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -636,7 +635,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzedDataProvider provider(data, size);
     const int options = provider.ConsumeIntegral<uint8_t>();
     chart_model c = generator(provider).chart();
-    explain_mode = options & 1;
     run(c, options & 1, (options >> 1) & 1, (options >> 2) & 1);
     return 0;
 }

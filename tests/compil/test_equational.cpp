@@ -32,15 +32,14 @@ compiled compile(std::unique_ptr<tpen_BDD_fichier> chart, int show = 0, int expl
     compiled c;
     c.chart = std::move(chart);
     std::ostringstream log;
-    show_mode = show;
-    explain_mode = explain;
+    trace_options traces;
+    traces.show = show;
+    traces.explain = explain;
     CaptureStdout();
     CaptureStderr();
-    c.automaton.reset(genere_systeme_equationnel(*c.chart, log, &c.unknown));
+    c.automaton.reset(genere_systeme_equationnel(*c.chart, log, &c.unknown, traces));
     c.out = GetCapturedStdout();
     c.err = GetCapturedStderr();
-    show_mode = 0;
-    explain_mode = 0;
     c.log = log.str();
     return c;
 }
