@@ -99,7 +99,12 @@ tpen_fichier& prepared_chart::chart() const
 // Names that are no variable of the chart read as 0; each (name, text) once.
 void report_unknown_names(tpen_BDD_fichier& bdd_chart)
 {
-    for (const std::pair<String, String>& unknown : bdd_chart.noms_inconnus_a_signaler())
+    report_unknown_names(bdd_chart.noms_inconnus_a_signaler());
+}
+
+void report_unknown_names(const std::vector<std::pair<String, String>>& unknown_names)
+{
+    for (const std::pair<String, String>& unknown : unknown_names)
         report_warning("WARNING: unknown variable \"" + unknown.first + "\" in expression \"" + unknown.second +
                        "\", read as 0");
 }
@@ -116,14 +121,14 @@ void apply_chart_transformations(tpen_fichier& chart, tpen_BDD_fichier& form, co
 prepared_chart prepare_chart(std::istream& in, const String& file, std::ostream& log, const chart_settings& settings,
                              const bdd_policy& policy, chart_stages_observer& observer)
 {
-    if (settings.show)
+    if (settings.traces.show)
         std::cout << "PARSING" << std::endl;
     prepared_chart prepared;
     gtFlexLexer scanner(&in, &log);
     prepared.parser = std::make_unique<class_gt_parser>();
     class_gt_parser& parser = *prepared.parser;
     parser.scanner = &scanner;
-    if (parser.parse(log, settings.explain) != 0 || !parser.result()) {
+    if (parser.parse(log, settings.traces.explain) != 0 || !parser.result()) {
         String message = "file " + file + " not found or syntax error ...";
         const String where = parser.localisation_erreur(file);
         if (!where.empty())
@@ -141,7 +146,7 @@ prepared_chart prepare_chart(std::istream& in, const String& file, std::ostream&
 
     // Taken before -simul adds outputs: the Arduino writers get the declared ones only.
     prepared.impulse_outputs = chart.liste_outputs_impulsionnelles();
-    if (settings.show)
+    if (settings.traces.show)
         std::cout << "PARSING OK" << std::endl;
 
     check_chart(chart);

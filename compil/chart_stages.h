@@ -6,6 +6,7 @@
 #define KELM_CHART_STAGES_H
 
 #include "kelm_compil.h"
+#include "trace_modes.h"
 
 #include <iosfwd>
 #include <list>
@@ -15,8 +16,7 @@ class class_gt_parser;
 
 // What the stages need of the run's options.
 struct chart_settings {
-    bool explain = false;
-    bool show = false;
+    trace_options traces;
     // -step: every transition guarded.
     bool step = false;
     bool noipcheck = false;
@@ -55,6 +55,8 @@ prepared_chart prepare_chart(std::istream& in, const String& file, std::ostream&
 // as a warning. Action conditions are parsed by the compilation: the driver
 // calls it again after it.
 void report_unknown_names(tpen_BDD_fichier& form);
+// The same warning for each (name, expression text) given.
+void report_unknown_names(const std::vector<std::pair<String, String>>& unknown_names);
 
 // The chart transformations, applied once the chart is checked and proved:
 // today -simul's export of the steps.

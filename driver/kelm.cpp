@@ -443,9 +443,7 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
         log << std::endl << "EFFECTIVE COMPILATION:" << std::endl;
     noms_inconnus_actions unknown_names;
     b_automaton* automaton = genere_systeme_equationnel(chart, log, &unknown_names, options.traces());
-    for (const std::pair<String, String>& unknown : unknown_names)
-        report_warning("WARNING: unknown variable \"" + unknown.first + "\" in expression \"" + unknown.second +
-                       "\", read as 0");
+    report_unknown_names(unknown_names);
     if (!automaton->make_sortable(options.show, options.explain, log)) {
         String why;
         if (automaton->loops_too_large())
@@ -520,8 +518,8 @@ void run_compilation(const String& base, const run_options& options)
     if (!chart_file || std::filesystem::is_directory(base + ".gt", no_throw))
         kelm_fail("file " + base + ".gt" + " not found !\n    --> break compilation processing ...");
 
-    // The warnings of the stages, and the drawing and the reactions of a
-    // checked chart: a faulty reactions file stops the run before compiling.
+    // The drawing and the reactions of a checked chart: a faulty reactions
+    // file stops the run before compiling.
     struct stages_observer : chart_stages_observer {
         target_files& files;
         const run_options& options;
@@ -536,8 +534,7 @@ void run_compilation(const String& base, const run_options& options)
         }
     } observer(files, options);
     chart_settings settings;
-    settings.explain = options.explain;
-    settings.show = options.show;
+    settings.traces = options.traces();
     settings.step = options.step;
     settings.noipcheck = options.noipcheck;
     settings.simul = options.simul;
