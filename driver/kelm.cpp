@@ -180,6 +180,8 @@ int batch_asked_by_environment()
 using file_writer = std::function<void(const std::vector<std::ostream*>& files, const bdd_written_names& renamed)>;
 struct target_writers {
     std::vector<String> names;
+    // The program that the automaton hands to a row's writer.
+    std::function<synchronous_program(const target_row& row)> program;
     std::map<target_id, file_writer> write;
 };
 
@@ -233,7 +235,9 @@ void generate_outputs(target_files& files, const target_writers& writers, const 
         }
         auto found = writers.write.find(row.id);
         auto write = [&](const std::vector<std::ostream*>& streams) {
-            if (found != writers.write.end())
+            if (row.writer)
+                write_target(row, streams, writers.program(row), {options.level, options.altera != 0}, renamed);
+            else if (found != writers.write.end())
                 found->second(streams, renamed);
         };
         if (row.extensions.size() == 2)
@@ -309,6 +313,7 @@ target_writers reachable_writers(const FBA& automaton, const run_options& option
     using streams = std::vector<std::ostream*>;
     target_writers writers;
     writers.names = automaton.names_in_targets();
+    writers.program = [&](const target_row& row) { return automaton.program(row.reachable_next, impulse_outputs); };
     writers.write = {
         {target_id::sc, [&, level](const streams& out, const bdd_written_names&) { automaton.SC_put(*out[0], level); }},
         {target_id::tev, [&, level](const streams& out,
@@ -325,12 +330,6 @@ target_writers reachable_writers(const FBA& automaton, const run_options& option
          [&, level](const streams& out, const bdd_written_names&) { automaton.BLIF_put(*out[0], level); }},
         {target_id::vm, [&, level](const streams& out,
                                    const bdd_written_names& renamed) { automaton.VM_put(*out[0], level, renamed); }},
-        {target_id::fba,
-         [&, level](const streams& out, const bdd_written_names&) { automaton.FBA_put(*out[0], level); }},
-        {target_id::c,
-         [&, level](const streams& out, const bdd_written_names& renamed) {
-             automaton.c_put(*out[0], *out[1], level, renamed);
-         }},
         {target_id::ino,
          [&, level](const streams& out, const bdd_written_names& renamed) {
              std::list<String> impulsive = impulse_outputs;
@@ -342,10 +341,6 @@ target_writers reachable_writers(const FBA& automaton, const run_options& option
          }},
         {target_id::doc,
          [&, level](const streams& out, const bdd_written_names&) { automaton.DOC_put(*out[0], level); }},
-        {target_id::verilog,
-         [&, level](const streams& out, const bdd_written_names& renamed) {
-             automaton.VERILOG_put(*out[0], level, renamed);
-         }},
     };
     return writers;
 }
@@ -359,6 +354,7 @@ target_writers equational_writers(const b_automaton& a, const String& module, co
     using streams = std::vector<std::ostream*>;
     target_writers writers;
     writers.names = a.names_in_targets(module);
+    writers.program = [&, module](const target_row&) { return a.program(module, impulse_outputs); };
     writers.write = {
         {target_id::tev,
          [&, level, module](const streams& out, const bdd_written_names&) { a.TEV_put(*out[0], level, module); }},
@@ -376,10 +372,6 @@ target_writers equational_writers(const b_automaton& a, const String& module, co
          [&, level, module](const streams& out, const bdd_written_names& renamed) {
              a.VM_put(*out[0], level, module, renamed);
          }},
-        {target_id::c,
-         [&, level, module](const streams& out, const bdd_written_names& renamed) {
-             a.C_put(*out[0], *out[1], level, module, renamed);
-         }},
         {target_id::ino,
          [&, level, module](const streams& out, const bdd_written_names& renamed) {
              a.INO_put_grafcet(*out[0], level, module, impulse_outputs, renamed);
@@ -390,10 +382,6 @@ target_writers equational_writers(const b_automaton& a, const String& module, co
          }},
         {target_id::doc,
          [&, level, module](const streams& out, const bdd_written_names&) { a.DOC_put(*out[0], level, module); }},
-        {target_id::verilog,
-         [&, level, module](const streams& out, const bdd_written_names& renamed) {
-             a.VERILOG_put(*out[0], level, module, renamed);
-         }},
     };
     return writers;
 }

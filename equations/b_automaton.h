@@ -93,19 +93,13 @@ public:
     void ESTEREL_put(std::ostream& out, int level, const String& module,
                      const bdd_written_names& renamed = {}) const;
     void VM_put(std::ostream& out, int level, const String& module, const bdd_written_names& renamed = {}) const;
-    void C_put(std::ostream& c_file, std::ostream& h_file, int level, const String& module,
-               const bdd_written_names& renamed = {}) const;
     void INO_put_grafcet(std::ostream& out, int level, const String& module,
                          const std::list<String>& impulsive_actions, const bdd_written_names& renamed = {}) const;
     void VHDL_put(std::ostream& out, int altera, const String& module, const bdd_written_names& renamed = {}) const;
-    // A Verilog-2005 module: the registers on the rising clock edge, loaded
-    // with their initial values by the active-low reset; every equation a
-    // continuous assignment of its definition's cover.
-    void VERILOG_put(std::ostream& out, int level, const String& module,
-                     const bdd_written_names& renamed = {}) const;
     // The automaton as a synchronous program named module: its registers,
-    // and every equation of the wood an assignment, in earliest-date order.
-    synchronous_program program(const String& module) const;
+    // and every equation of the wood an assignment, in earliest-date order;
+    // impulse_outputs are impulses.
+    synchronous_program program(const String& module, const std::list<String>& impulse_outputs = {}) const;
     // Every name that the targets write: the module name, then the variables.
     std::vector<String> names_in_targets(const String& module) const;
 

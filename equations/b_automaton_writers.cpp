@@ -51,14 +51,6 @@ String join(const std::vector<String>& names, const String& separator, const Str
     return text;
 }
 
-std::vector<String> with_prefix(const std::vector<String>& names, const String& prefix)
-{
-    std::vector<String> result;
-    for (const String& name : names)
-        result.push_back(prefix + name);
-    return result;
-}
-
 std::vector<String> with_suffix(const std::vector<String>& names, const String& suffix)
 {
     std::vector<String> result;
@@ -268,50 +260,6 @@ void b_automaton::VM_put(std::ostream& out, int level, const String& module, con
     out << "end" << endl;
     out << endl;
     out.flush();
-}
-
-void b_automaton::C_put(std::ostream& c_file, std::ostream& h_file, int level, const String& module,
-                        const bdd_written_names& renamed) const
-{
-    const bdd_written_names_scope scope(manager_associe(), renamed);
-    const written_names w = names_as_written(*this, module);
-    const String p = w.module + "_";
-    const String array = p + "def_node";
-    const std::vector<String> input_parameters = with_prefix(w.inputs, "int " + p);
-    const std::vector<String> output_parameters = with_prefix(w.outputs, "int *" + p);
-    const String parameters = join(concatenation({&input_parameters, &output_parameters}), ", ");
-    const std::vector<String> state_nexts = with_suffix(w.states, "next");
-    if (n > 0)
-        c_file << "int " << join(concatenation({&w.states, &state_nexts}), ",\n    ", p) << ";" << endl << endl;
-    c_file << "void " << p << "reset_automaton(" << parameters << ")" << endl;
-    h_file << "extern void " << p << "reset_automaton(" << parameters << ");" << endl << endl;
-    c_file << "{" << endl;
-    for (int i = 0; i < n; i++)
-        c_file << "  " << p << w.states[i] << "= " << (initial[i] == 1 ? "!0" : "0") << ";" << endl;
-    c_file << "}" << endl << endl;
-    c_file << "void " << p << "automaton(" << parameters << ")" << endl;
-    h_file << "extern void " << p << "automaton(" << parameters << ");" << endl << endl;
-    c_file << "{" << endl;
-    if (l > 0)
-        c_file << "  int " << join(w.locals, ", ", p) << ";" << endl << endl;
-    std::ostringstream definitions;
-    if (wood->exp_number() > 0) {
-        definitions << "  /* internal definitions */" << endl;
-        wood->Put_c(definitions, array, as_list(outputs), p, "", level);
-        definitions << endl;
-    }
-    const std::string body = definitions.str();
-    c_file << "  int " << array << "[" << node_array_size(body, array, '[') << "];" << endl;
-    c_file << body;
-    if (n > 0) {
-        c_file << "  /* internal transitions */" << endl;
-        for (int i = 0; i < n; i++)
-            c_file << "  " << p << w.states[i] << "= " << p << w.nexts[i] << ";" << endl;
-        c_file << endl;
-    }
-    c_file << "}" << endl << endl;
-    c_file.flush();
-    h_file.flush();
 }
 
 void b_automaton::INO_put_grafcet(std::ostream& out, int, const String& module,

@@ -175,18 +175,14 @@ public:
     void VM_put(std::ostream& out, int level, const bdd_written_names& renamed = {}) const;
     void BLIF_put(std::ostream& out, int level) const;
     void VHDL_put(std::ostream& out, int altera, int level, const bdd_written_names& renamed = {}) const;
-    void c_put(std::ostream& c_file, std::ostream& h_file, int level, const bdd_written_names& renamed = {}) const;
     void ino_put_grafcet(std::ostream& out, int level, std::list<String>& impulsive_actions,
                          const bdd_written_names& renamed = {}) const;
     void DOC_put(std::ostream& out, int level) const;
-    // A Verilog-2005 module: one register per step on the rising clock edge,
-    // loaded with the initial situation by the active-low reset; the next
-    // states and the actions are continuous assignments of their covers.
-    void VERILOG_put(std::ostream& out, int level, const bdd_written_names& renamed = {}) const;
     // The automaton as a synchronous program: one register per step, loaded
-    // from its next-state function, and the actions. Builds the next-state
-    // functions, so only a writer that may build nodes calls it.
-    synchronous_program program() const;
+    // from the next state of the form asked for, and the actions, of which
+    // impulse_outputs are impulses. Builds the next-state functions of that
+    // form.
+    synchronous_program program(next_state_form next, const std::list<String>& impulse_outputs = {}) const;
     // Every name that the targets write: the module name, the inputs, the
     // BDD variables of the steps and the actions.
     std::vector<String> names_in_targets() const;

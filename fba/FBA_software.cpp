@@ -11,59 +11,6 @@ using std::endl;
 // Globals are declared one per line, continuing with four spaces.
 static const char* const declaration_separator = ",\n    ";
 
-void FBA::c_put(std::ostream& c_file, std::ostream& h_file, int level, const bdd_written_names& renamed) const
-{
-    const bdd_written_names_scope scope(manager, renamed);
-    const int n = get_state_variables_number();
-    const String N = written(name);
-    auto B = [&](const bdd& f) {
-        manager->Print_sop_pref_suff(" || ", " && ", "! ", "", c_file, f, N + "_", "", level);
-    };
-    auto X = [&](int i) { return N + "_" + written_state(i); };
-    auto X_next = [&](int i) { return N + "_" + written_next(i); };
-
-    String parameters;
-    for (const FSM_input& x : inputs)
-        parameters += (parameters.empty() ? "" : ", ") + String("int ") + N + "_" + written(x.my_name());
-    for (const String& o : actions)
-        parameters += (parameters.empty() ? "" : ", ") + String("int *") + N + "_" + written(o);
-
-    if (n > 0) {
-        c_file << "int ";
-        for (int i = 0; i < n; i++)
-            c_file << (i > 0 ? declaration_separator : "") << X(i);
-        for (int i = 0; i < n; i++)
-            c_file << declaration_separator << X_next(i);
-        c_file << ";" << endl << endl;
-    }
-    c_file << "void " << N << "_reset_automaton(" << parameters << ")" << endl;
-    c_file << "{" << endl;
-    for (int i = 0; i < n; i++)
-        c_file << "  " << X(i) << "= " << (variable_initialy_false(i) ? "0" : "!0") << ";" << endl;
-    c_file << "}" << endl << endl;
-    h_file << "extern void " << N << "_reset_automaton(" << parameters << ");" << endl << endl;
-
-    c_file << "void " << N << "_automaton(" << parameters << ")" << endl << "{" << endl;
-    for (int i = 0; i < n; i++) {
-        c_file << "  " << X_next(i) << "= ";
-        B(next_state_function(i));
-        c_file << ";" << endl;
-    }
-    c_file << endl;
-    for (size_t j = 0; j < actions.size(); j++) {
-        c_file << "  *" << N << "_" << written(actions[j]) << "= ";
-        B(action_emissions[j]);
-        c_file << ";" << endl;
-    }
-    c_file << endl;
-    for (int i = 0; i < n; i++)
-        c_file << "  " << X(i) << "= " << X_next(i) << ";" << endl;
-    c_file << "}" << endl << endl;
-    h_file << "extern void " << N << "_automaton(" << parameters << ");" << endl;
-    c_file.flush();
-    h_file.flush();
-}
-
 void FBA::ino_put_grafcet(std::ostream& out, int level, std::list<String>& impulsive_actions,
                           const bdd_written_names& renamed) const
 {

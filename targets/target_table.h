@@ -13,8 +13,10 @@
 #define KELM_TARGET_TABLE_H
 
 #include "bddpp.h"
+#include "synchronous_program.h"
 #include "target_names.h"
 
+#include <iosfwd>
 #include <optional>
 #include <vector>
 
@@ -26,6 +28,17 @@ enum class level_use {
     node_network, // functions are printed node by node: the level changes nothing
     none,         // the file prints no function
 };
+
+// What a writer takes from the run's options.
+struct writer_settings {
+    int level;
+    bool altera;
+};
+
+// A writer: one complete file per extension of its target, from the program,
+// under the renamings set on the program's manager.
+using target_writer = void (*)(const std::vector<std::ostream*>& files, const synchronous_program& program,
+                               const writer_settings& settings);
 
 // What the equational mode does with a target it is asked for.
 enum class in_equational_mode {
@@ -47,6 +60,9 @@ struct target_row {
     const char* option;
     // One file per extension; with two, both are written or neither.
     std::vector<const char*> extensions;
+    target_writer writer;
+    // The default mode's automaton hands the writer these next states.
+    next_state_form reachable_next;
     // The language whose reserved names the file renames, in the default and
     // in the equational mode; none where the file writes no chart name as it is.
     std::optional<target_language> language;
@@ -75,6 +91,11 @@ struct target_row {
     String (*name_warning)(const std::vector<String>& names, const bdd_written_names& renamed,
                            const String& file) = nullptr;
 };
+
+// Writes the files of a row from program, the reserved names of its
+// language written as renamed gives them.
+void write_target(const target_row& row, const std::vector<std::ostream*>& files, const synchronous_program& program,
+                  const writer_settings& settings, const bdd_written_names& renamed = {});
 
 // Every row, in writing order.
 const std::vector<target_row>& target_table();

@@ -1,5 +1,7 @@
 #include "verilog_writer.h"
 
+#include "target_table.h"
+
 #include <iostream>
 #include <set>
 
@@ -131,4 +133,10 @@ void Verilog_module_put(bddpp_manager& manager, std::ostream& out, const synchro
     }
     out << "endmodule" << endl;
     out.flush();
+}
+
+void Verilog_put(const std::vector<std::ostream*>& files, const synchronous_program& program,
+                 const writer_settings& settings)
+{
+    Verilog_module_put(*program.manager, *files[0], program, settings.level);
 }

@@ -1,6 +1,7 @@
 // The equational compilation: declarations, initial values, the equations of
 // each step, transition and action, the traces, the order in which nodes are
 // created, and random charts against a direct evaluation of the semantics.
+#include "targets/target_writing.h"
 #include "compil/compil_test_charts.h"
 #include "compil/equational_reference.h"
 #include "equations/equation_fixture.h"
@@ -339,7 +340,7 @@ TEST(EquationalCompilation, NodesAreCreatedInTheOrderOfTheTables)
     const std::vector<writer> writers = {
         [](const b_automaton& b, std::ostream& out) {
             std::ostringstream h;
-            b.C_put(out, h, 1, "m");
+            put_target(b, "m", target_id::c, {&out, &h}, {1});
         },
         [](const b_automaton& b, std::ostream& out) { b.VHDL_put(out, 0, "m"); },
         [](const b_automaton& b, std::ostream& out) { b.BLIF_put(out, 0, "m"); },

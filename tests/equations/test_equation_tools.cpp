@@ -1,6 +1,7 @@
 // The generated netlists and programs go through the real tools: gcc builds
 // and runs the C file against a direct evaluation of the equations, GHDL
 // analyses, elaborates and simulates the VHDL, ABC reads the BLIF.
+#include "targets/target_writing.h"
 #include "b_automaton.h"
 #include "equations/equation_fixture.h"
 #include "kelm_test_util.h"
@@ -137,7 +138,7 @@ TEST(EquationTools, CProgramAgreesWithTheEquations)
         const String module = f.module;
         {
             std::ofstream c_file(dir.file(module + ".c")), h_file(dir.file(module + ".h"));
-            automaton->C_put(c_file, h_file, 2, module);
+            put_target(*automaton, module, target_id::c, {&c_file, &h_file}, {2});
         }
         const auto inputs = input_sequence(automaton->input_names(), 48, 11);
         write_file(dir.file("harness.c"), c_harness(*automaton, module, inputs));

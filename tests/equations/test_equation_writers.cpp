@@ -1,5 +1,6 @@
 // The equation writers, byte for byte: golden files of the two-step chart
 // and whole small files for the edge cases of each target.
+#include "targets/target_writing.h"
 #include "b_automaton.h"
 #include "equations/equation_fixture.h"
 #include "kelm_test_util.h"
@@ -97,7 +98,7 @@ TEST(EquationWriters, TwoStepChartGoldenFiles)
         {"two_step.strl", [](const b_automaton& b, std::ostream& out) { b.ESTEREL_put(out, 1, "deux"); }},
         {"two_step.vm", [](const b_automaton& b, std::ostream& out) { b.VM_put(out, 1, "deux"); }},
         {"two_step.doc", [](const b_automaton& b, std::ostream& out) { b.DOC_put(out, 1, "deux"); }},
-        {"two_step.v", [](const b_automaton& b, std::ostream& out) { b.VERILOG_put(out, 1, "deux"); }},
+        {"two_step.v", [](const b_automaton& b, std::ostream& out) { put_target(b, "deux", target_id::verilog, out, {1}); }},
     };
     for (const Case& c : cases)
         EXPECT_EQ(written(*automaton, c.write),
@@ -186,7 +187,7 @@ TEST(EquationWriters, OneStepWithoutInputsOrOutputs)
     std::ostringstream blif, c_file, h_file, vhdl;
     automaton->BLIF_put(blif, 0, "m");
     EXPECT_EQ(head(blif.str(), ".model m\n\n.latch X1next X1 1\n\n.names"), "");
-    automaton->C_put(c_file, h_file, 0, "m");
+    put_target(*automaton, "m", target_id::c, {&c_file, &h_file}, {0});
     EXPECT_EQ(head(c_file.str(), "int m_X1,\n    m_X1next;\n\nvoid m_reset_automaton()\n{\n  m_X1= !0;\n}\n"), "");
     EXPECT_NE(c_file.str().find("\nvoid m_automaton()\n{\n  int m_X1_Reset, m_X1_Set, m_RE1, m_FE1, m_ZX1, m_RTL1;\n\n"),
               std::string::npos);
@@ -285,7 +286,7 @@ TEST(EquationWriters, CopiesAndInverseLinksInTheNetlists)
               ".names node_8 w\n1 1\n\n"
               ".names w X1next\n1 1\n\n"
               "\n.end\n\n");
-    automaton->C_put(c_file, h_file, 0, "t");
+    put_target(*automaton, "t", target_id::c, {&c_file, &h_file}, {0});
     EXPECT_EQ(c_file.str(),
               "int t_X1,\n    t_X1next;\n\n"
               "void t_reset_automaton(int t_a, int *t_o, int *t_q)\n{\n  t_X1= 0;\n}\n\n"
@@ -403,7 +404,7 @@ TEST(EquationWriters, ReservedNamesWrittenAsIfTheyWereTheWrittenOnes)
         {"c", target_language::c,
          [](const b_automaton& b, std::ostream& o, const String& m, const bdd_written_names& r) {
              std::ostringstream header;
-             b.C_put(o, header, 1, m, r);
+             put_target(b, m, target_id::c, {&o, &header}, {1, false, r});
              o << "// header\n" << header.str();
          }},
         {"arduino", target_language::arduino,
@@ -464,7 +465,7 @@ TEST(EquationWriters, VerilogTiesUndefinedSignalsAndGathersUnreadOnes)
     std::ostringstream log;
     ASSERT_EQ(automaton.make_sortable(0, 0, log), 1);
     std::ostringstream out;
-    automaton.VERILOG_put(out, 0, "t");
+    put_target(automaton, "t", target_id::verilog, out, {0});
     EXPECT_EQ(out.str(), "// Verilog generation from t\n\n"
                          "module t (\n  input wire a,\n  input wire b,\n  input wire reset,\n  input wire clk,\n"
                          "  output wire o,\n  output wire q\n);\n\n"

@@ -1,5 +1,6 @@
 // The C and Arduino targets compiled by the real compilers and run by
 // harnesses, against the reference simulation of the automaton.
+#include "targets/target_writing.h"
 #include "fba/fba_fixtures.h"
 #include "fba/fba_tools.h"
 #include "kelm_test_util.h"
@@ -125,7 +126,7 @@ TEST(FbaCTarget, CompilesAndAgreesWithTheAutomaton)
         const std::string N = c.name;
         {
             std::ofstream c_file(dir.file(N + ".c")), h_file(dir.file(N + ".h"));
-            fba->c_put(c_file, h_file, c.level, renamings(*fba, target_language::c));
+            put_target(*fba, target_id::c, {&c_file, &h_file}, {c.level, false, renamings(*fba, target_language::c)});
         }
         sources += " " + N + ".c";
         const auto sequence = input_sequence(fba->get_inputs_number(), reactions, 7u + c.level);

@@ -1,5 +1,6 @@
 // Whole outputs of the automaton's dumps and writers for three small
 // automata, compared byte for byte with files worked out by hand.
+#include "targets/target_writing.h"
 #include "fba/fba_fixtures.h"
 #include "kelm_test_util.h"
 
@@ -42,7 +43,7 @@ std::map<std::string, std::string> write_all(const FBA& f, const golden_case& c)
         {"doc", [&](std::ostream& o) { f.DOC_put(o, c.level); }},
         {"blif", [&](std::ostream& o) { f.BLIF_put(o, c.level); }},
         {"vhd", [&](std::ostream& o) { f.VHDL_put(o, c.altera, c.level); }},
-        {"v", [&](std::ostream& o) { f.VERILOG_put(o, c.level); }},
+        {"v", [&](std::ostream& o) { put_target(f, target_id::verilog, o, {c.level}); }},
         {"ino", [&](std::ostream& o) {
              std::list<String> impulsive = c.impulsive;
              f.ino_put_grafcet(o, c.level, impulsive);
@@ -55,7 +56,7 @@ std::map<std::string, std::string> write_all(const FBA& f, const golden_case& c)
         files[w.first] = out.str();
     }
     std::ostringstream c_file, h_file;
-    f.c_put(c_file, h_file, c.level);
+    put_target(f, target_id::c, {&c_file, &h_file}, {c.level});
     files["c"] = c_file.str();
     files["h"] = h_file.str();
     return files;

@@ -1,6 +1,7 @@
 // Properties shared by the writers that the golden files do not show on
 // their own: the level only reaches the sums of products, the Altera flavour
 // only changes the library and the type, parameter lists without inputs.
+#include "targets/target_writing.h"
 #include "fba/fba_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ TEST(FbaWriters, LevelReachesEveryExpression)
          [&](int l) { return "[ " + m->Print_sop_to_String(" or ", " and ", "not ", "", up, l) + " ]"; }},
         {"c", [&](std::ostream& o, int l) {
              std::ostringstream header;
-             fba->c_put(o, header, l);
+             put_target(*fba, target_id::c, {&o, &header}, {l});
          },
          [&](int l) {
              return "press_X1next= " +
@@ -96,7 +97,7 @@ TEST(FbaWriters, CParametersWithoutInputsStartWithTheActions)
     c.evolutions = {{{0}, {1}, "1", {"tick"}}, {{1}, {0}, "1", {}}};
     auto fba = build(c);
     std::ostringstream source, header;
-    fba->c_put(source, header, 0);
+    put_target(*fba, target_id::c, {&source, &header}, {0});
     EXPECT_EQ(header.str(), "extern void blinker_reset_automaton(int *blinker_led, int *blinker_tick);\n\n"
                             "extern void blinker_automaton(int *blinker_led, int *blinker_tick);\n");
     EXPECT_NE(source.str().find("void blinker_automaton(int *blinker_led, int *blinker_tick)\n{\n"),
@@ -124,7 +125,7 @@ TEST(FbaWriters, EmptyAutomatonStillGivesWholeFiles)
         fba.VM_put(out, level);
         fba.BLIF_put(out, level);
         fba.VHDL_put(out, 1, level);
-        fba.c_put(out, header, level);
+        put_target(fba, target_id::c, {&out, &header}, {level});
         fba.ino_put_grafcet(out, level, impulsive);
         fba.DOC_put(out, level);
     }

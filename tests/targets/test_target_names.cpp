@@ -2,6 +2,7 @@
 // and how, and the FBA writers writing them: a file written with the
 // renamings equals, byte for byte, the file of the automaton whose names are
 // the written ones, so every occurrence is renamed and nothing else changes.
+#include "targets/target_writing.h"
 #include "fba/fba_fixtures.h"
 #include "target_names.h"
 
@@ -163,7 +164,7 @@ TEST(TargetNames, FbaWritersWriteTheReservedNamesAsIfTheyWereTheWrittenOnes)
         {"c", target_language::c,
          [](const FBA& f, std::ostream& o, const bdd_written_names& r) {
              std::ostringstream header;
-             f.c_put(o, header, 0, r);
+             put_target(f, target_id::c, {&o, &header}, {0, false, r});
              o << "// header\n" << header.str();
          }},
         {"arduino", target_language::arduino,
@@ -172,7 +173,7 @@ TEST(TargetNames, FbaWritersWriteTheReservedNamesAsIfTheyWereTheWrittenOnes)
              f.ino_put_grafcet(o, 1, impulsive, r);
          }},
         {"verilog", target_language::verilog,
-         [](const FBA& f, std::ostream& o, const bdd_written_names& r) { f.VERILOG_put(o, 2, r); }},
+         [](const FBA& f, std::ostream& o, const bdd_written_names& r) { put_target(f, target_id::verilog, o, {2, false, r}); }},
     };
     // Module names reserved in some languages, so that the module is renamed
     // too; two more inputs for the languages that reserve none of the chart's.

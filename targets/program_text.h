@@ -1,0 +1,33 @@
+// Pieces of text that several writers share: lists of names as a file writes
+// them, and the size of a node array read back from the statements that use it.
+#ifndef KELM_PROGRAM_TEXT_H
+#define KELM_PROGRAM_TEXT_H
+
+#include "synchronous_program.h"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+// The names joined by separator, each after prefix.
+String join(const std::vector<String>& names, const String& separator, const String& prefix = "");
+
+std::vector<String> with_prefix(const std::vector<String>& names, const String& prefix);
+std::vector<String> with_suffix(const std::vector<String>& names, const String& suffix);
+std::vector<String> concatenation(std::initializer_list<const std::vector<String>*> parts);
+
+// The program's names as a file writes them, under the renamings set on its
+// manager.
+struct written_names {
+    String module;
+    std::vector<String> states, nexts, inputs, outputs, locals;
+};
+written_names names_as_written(const synchronous_program& program);
+
+// The size of a node array: one more than the largest node number that text
+// writes as name + open + number (name not inside a longer identifier), and
+// 1 when it writes none. Each file then depends only on the chart and its own
+// options, not on the nodes that other targets' covers created.
+long node_array_size(const std::string& text, const String& name, char open);
+
+#endif
