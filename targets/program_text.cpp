@@ -1,6 +1,7 @@
 #include "program_text.h"
 
 #include <algorithm>
+#include <iostream>
 
 String join(const std::vector<String>& names, const String& separator, const String& prefix)
 {
@@ -62,6 +63,16 @@ written_names names_as_written(const synchronous_program& program)
         if (std::find(nexts.begin(), nexts.end(), local) == nexts.end())
             w.locals.push_back(manager->Written_name(local));
     return w;
+}
+
+void Equations_put(std::ostream& out, const synchronous_program& program, int level)
+{
+    bddpp_manager* manager = program.manager;
+    for (const program_assignment& a : program.assignments) {
+        out << manager->Written_name(a.signal) << " = ";
+        manager->Print_sop(" or ", " and ", "not ", "", out, a.function, level);
+        out << ";" << std::endl;
+    }
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "synchronous_program.h"
 
 #include <initializer_list>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct written_names {
     std::vector<String> states, nexts, inputs, outputs, locals;
 };
 written_names names_as_written(const synchronous_program& program);
+
+// Every assignment as "signal = cover;" on a line of its own, the cover with
+// " or ", " and ", "not " at the level (the equations' basic notation).
+void Equations_put(std::ostream& out, const synchronous_program& program, int level);
 
 // The size of a node array: one more than the largest node number that text
 // writes as name + open + number (name not inside a longer identifier), and
