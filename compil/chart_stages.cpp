@@ -109,13 +109,10 @@ void report_unknown_names(const std::vector<std::pair<String, String>>& unknown_
                        "\", read as 0");
 }
 
-void apply_chart_transformations(tpen_fichier& chart, tpen_BDD_fichier& form, const chart_settings& settings)
+void apply_chart_transformations(tpen_fichier& chart, const chart_settings& settings)
 {
-    // The BDD form holds a copy of the chart: both are transformed.
-    if (settings.simul) {
+    if (settings.simul)
         chart.export_etapes();
-        form.export_etapes();
-    }
 }
 
 prepared_chart prepare_chart(std::istream& in, const String& file, std::ostream& log, const chart_settings& settings,
@@ -159,7 +156,7 @@ prepared_chart prepare_chart(std::istream& in, const String& file, std::ostream&
         if (!s.empty())
             refuse("ERROR: \n" + s + "\n   --> break compilation processing ...");
     }
-    apply_chart_transformations(chart, form, settings);
+    apply_chart_transformations(chart, settings);
     chart.put(log);
     return prepared;
 }

@@ -59,7 +59,8 @@ void report_unknown_names(tpen_BDD_fichier& form);
 void report_unknown_names(const std::vector<std::pair<String, String>>& unknown_names);
 
 // The chart transformations, applied once the chart is checked and proved:
-// today -simul's export of the steps.
-void apply_chart_transformations(tpen_fichier& chart, tpen_BDD_fichier& form, const chart_settings& settings);
+// today -simul's export of the steps. The BDD form holds the chart, so it
+// sees them.
+void apply_chart_transformations(tpen_fichier& chart, const chart_settings& settings);
 
 #endif

@@ -26,19 +26,25 @@ struct texte_ignore {
     String ignore;
 };
 
-// The chart with its BDDs. Variables, in this order (their index is their
-// creation number): per input, its name and, for a "bool" input, name +
-// "_pre_"; then per step s, REs, FEs, Xs and RTLs.
-class tpen_BDD_fichier : public tpen_fichier {
+// The BDD form of a chart, which it holds (the chart's transformations are
+// thus the form's). Variables, in this order (their index is their creation
+// number): per input, its name and, for a "bool" input, name + "_pre_"; then
+// per step s, REs, FEs, Xs and RTLs.
+class tpen_BDD_fichier {
 public:
-    // Copies the chart and builds the manager, the receptivities and the
-    // assertions; a text that does not parse ends the process. The manager
-    // computes under policy, and so do the managers of the automata made
-    // from the chart.
+    // Builds the manager, the receptivities and the assertions of the chart
+    // (an empty chart when source is null), which must outlive the form; a
+    // text that does not parse ends the process. The manager computes under
+    // policy, and so do the managers of the automata made from the chart.
     explicit tpen_BDD_fichier(tpen_fichier* source, const bdd_policy& policy = bdd_policy());
-    ~tpen_BDD_fichier() override;
+    // The same for a chart that the form owns.
+    explicit tpen_BDD_fichier(std::unique_ptr<tpen_fichier> chart, const bdd_policy& policy = bdd_policy());
+    ~tpen_BDD_fichier();
     tpen_BDD_fichier(const tpen_BDD_fichier&) = delete;
     tpen_BDD_fichier& operator=(const tpen_BDD_fichier&) = delete;
+
+    const tpen_fichier& chart() const { return *source; }
+    tpen_fichier& chart() { return *source; }
 
     // Every transition becomes guarded (-step).
     void force_garde_transitions();
@@ -55,6 +61,15 @@ public:
     bdd bdd_assertion_generale() const { return assertion_generale; }
     // Assertion i as parsed; the constant 1 out of range.
     bdd bdd_assertion(int i) const;
+
+    // The variables of the inputs (conditions: bool inputs; events), and the
+    // chart's own (conditions: the "_pre_" of the bool inputs, and per step
+    // RE, FE, X and RTL; events: RE and FE).
+    const std::set<int>& ens_conditions_externes() const { return conditions_externes; }
+    const std::set<int>& ens_evenements_externes() const { return evenements_externes; }
+    const std::set<int>& ens_conditions_internes() const { return conditions_internes; }
+    const std::set<int>& ens_evenements_internes() const { return evenements_internes; }
+    std::set<int> ens_var_internes() const;
 
     // Variable indices of REs, FEs and Xs for step s.
     int ident_garde_RE_etape(int s) const;
@@ -104,7 +119,14 @@ private:
     // step outside the table.
     int ident_evenement_etape(int s, const char* prefix, const char* query) const;
 
-    // Declared first so that it is destroyed after every handle below.
+    // The chart when the form owns it, or the empty chart.
+    std::unique_ptr<tpen_fichier> owned_chart;
+    tpen_fichier* source;
+    std::set<int> conditions_externes;
+    std::set<int> evenements_externes;
+    std::set<int> conditions_internes;
+    std::set<int> evenements_internes;
+    // Declared before the handles so that it is destroyed after every one.
     std::unique_ptr<bddpp_manager> manager;
     std::vector<bdd> table_assertions;
     bdd assertion_generale;

@@ -11,12 +11,6 @@
 
 namespace {
 
-const tpen_fichier& chart_or_empty(const tpen_fichier* source)
-{
-    static const tpen_fichier empty;
-    return source ? *source : empty;
-}
-
 [[noreturn]] void fatal(const String& message)
 {
     throw kelm_error(message);
@@ -36,22 +30,32 @@ String assertion_message(const String& text)
 
 } // namespace
 
-tpen_BDD_fichier::tpen_BDD_fichier(tpen_fichier* source, const bdd_policy& policy)
-    : tpen_fichier(chart_or_empty(source))
+tpen_BDD_fichier::tpen_BDD_fichier(tpen_fichier* chart, const bdd_policy& policy)
+    : owned_chart(chart ? nullptr : new tpen_fichier()), source(chart ? chart : owned_chart.get())
 {
-    conditions_externes.clear();
-    evenements_externes.clear();
-    conditions_internes.clear();
-    evenements_internes.clear();
-    gardes.assign(nbr_transitions(), 0);
+    gardes.assign(source->nbr_transitions(), 0);
     cree_bdd_manager(policy);
     cree_table_bdd_recept();
     cree_table_bdd_assertions();
     // Action conditions are parsed by the compilation; their ignored ends
     // are found here, without a BDD, so that both modes warn alike.
-    for (const tpen_etape& etape : etapes)
+    for (const tpen_etape& etape : source->ma_table_etapes())
         for (const tpen_action& action : etape.actions)
             note_texte_ignore(action.condition);
+}
+
+std::set<int> tpen_BDD_fichier::ens_var_internes() const
+{
+    std::set<int> result = conditions_internes;
+    result.insert(evenements_internes.begin(), evenements_internes.end());
+    return result;
+}
+
+tpen_BDD_fichier::tpen_BDD_fichier(std::unique_ptr<tpen_fichier> chart, const bdd_policy& policy)
+    : tpen_BDD_fichier(chart.get(), policy)
+{
+    if (chart)
+        owned_chart = std::move(chart);
 }
 
 tpen_BDD_fichier::~tpen_BDD_fichier() = default;
@@ -65,7 +69,7 @@ void tpen_BDD_fichier::cree_bdd_manager(const bdd_policy& policy)
         const bdd variable = manager->New_var_last(name);
         return static_cast<int>(manager->Bdd_if_index(variable));
     };
-    for (const gt_declaration_variables& input : inputs) {
+    for (const gt_declaration_variables& input : source->ma_table_inputs()) {
         if (input.typev() == "bool") {
             conditions_externes.insert(cree(input.nom()));
             conditions_internes.insert(cree(input.nom() + "_pre_"));
@@ -73,7 +77,7 @@ void tpen_BDD_fichier::cree_bdd_manager(const bdd_policy& policy)
             evenements_externes.insert(cree(input.nom()));
         }
     }
-    for (const tpen_etape& etape : etapes) {
+    for (const tpen_etape& etape : source->ma_table_etapes()) {
         const int re = cree("RE" + etape.nom);
         evenements_internes.insert(re);
         conditions_internes.insert(re);
@@ -142,8 +146,8 @@ std::vector<std::pair<String, String>> tpen_BDD_fichier::noms_inconnus_a_signale
 void tpen_BDD_fichier::cree_table_bdd_recept()
 {
     table_receptivites.clear();
-    for (int t = 0; t < nbr_transitions(); ++t) {
-        const String& text = transitions[t].receptivite;
+    for (int t = 0; t < source->nbr_transitions(); ++t) {
+        const String& text = source->ma_table_transitions()[t].receptivite;
         const int colon = find(text, ":");
         if (colon < 0) {
             if (contains(text, "=1")) {
@@ -171,7 +175,7 @@ void tpen_BDD_fichier::cree_table_bdd_assertions()
 {
     table_assertions.clear();
     assertion_generale = manager->Bdd_one();
-    for (const String& text : assertions) {
+    for (const String& text : source->ma_table_assertions()) {
         table_assertions.push_back(parse_or_die(text, assertion_message));
         assertion_generale = manager->Bdd_and(assertion_generale, table_assertions.back());
     }
@@ -223,11 +227,11 @@ bdd tpen_BDD_fichier::bdd_assertion(int i) const
 
 int tpen_BDD_fichier::ident_evenement_etape(int s, const char* prefix, const char* query) const
 {
-    if (s < 0 || s >= nbr_etapes()) {
+    if (s < 0 || s >= source->nbr_etapes()) {
         kelm_internal_failure(String("ERREUR INTERNE 2 D'ACCES DANS '") + query + "()'\nacces a l'etape " +
-                              std::to_string(s) + " avec seulement " + std::to_string(nbr_etapes()) + " etapes!\n");
+                              std::to_string(s) + " avec seulement " + std::to_string(source->nbr_etapes()) + " etapes!\n");
     }
-    return static_cast<int>(manager->Index_var_by_name(prefix + etapes[s].nom));
+    return static_cast<int>(manager->Index_var_by_name(prefix + source->ma_table_etapes()[s].nom));
 }
 
 int tpen_BDD_fichier::ident_garde_RE_etape(int s) const
@@ -242,17 +246,17 @@ int tpen_BDD_fichier::ident_garde_FE_etape(int s) const
 
 int tpen_BDD_fichier::ident_cond_X_etape(int s) const
 {
-    if (s < 0 || s >= nbr_etapes()) {
+    if (s < 0 || s >= source->nbr_etapes()) {
         report_diagnostic("ERREUR INTERNE 2 D'ACCES DANS 'ident_cond_X_etape()'");
         return 0;
     }
-    return static_cast<int>(manager->Index_var_by_name("X" + etapes[s].nom));
+    return static_cast<int>(manager->Index_var_by_name("X" + source->ma_table_etapes()[s].nom));
 }
 
 std::set<int> tpen_BDD_fichier::ens_ident_etape_by_RE(const std::set<int>& V) const
 {
     std::set<int> result;
-    for (int s = 0; s < nbr_etapes(); ++s)
+    for (int s = 0; s < source->nbr_etapes(); ++s)
         if (V.count(ident_garde_RE_etape(s)))
             result.insert(result.end(), s);
     return result;
@@ -261,7 +265,7 @@ std::set<int> tpen_BDD_fichier::ens_ident_etape_by_RE(const std::set<int>& V) co
 std::set<int> tpen_BDD_fichier::ens_ident_etape_by_FE(const std::set<int>& V) const
 {
     std::set<int> result;
-    for (int s = 0; s < nbr_etapes(); ++s)
+    for (int s = 0; s < source->nbr_etapes(); ++s)
         if (V.count(ident_garde_FE_etape(s)))
             result.insert(result.end(), s);
     return result;
@@ -270,8 +274,8 @@ std::set<int> tpen_BDD_fichier::ens_ident_etape_by_FE(const std::set<int>& V) co
 std::set<int> tpen_BDD_fichier::ens_ident_FEk_post_transition(int t) const
 {
     std::set<int> result;
-    for (int s : ens_ident_post_transition(t)) {
-        if (s < 0 || s >= nbr_etapes()) {
+    for (int s : source->ens_ident_post_transition(t)) {
+        if (s < 0 || s >= source->nbr_etapes()) {
             report_diagnostic("ERREUR INTERNE 2 D'ACCES DANS 'ens_ident_FEk_post_transition()'");
             result.insert(0);
         } else {
@@ -283,12 +287,12 @@ std::set<int> tpen_BDD_fichier::ens_ident_FEk_post_transition(int t) const
 
 bdd tpen_BDD_fichier::bdd_cond_action(int s, int k)
 {
-    if (s < 0 || s >= nbr_etapes()) {
+    if (s < 0 || s >= source->nbr_etapes()) {
         report_diagnostic("PROBLEME DANS L'UTILISATION DE `cond_action()':\nIDENT ETAPE " + std::to_string(s) +
                           " DEMANDE");
         return manager->Bdd_zero();
     }
-    const std::list<tpen_action> actions = etapes[s].actions;
+    const std::list<tpen_action> actions = source->ma_table_etapes()[s].actions;
     if (k < 0 || k >= static_cast<int>(actions.size())) {
         report_diagnostic("PROBLEME INTERNE DANS L'UTILISATION DE `cond_action()':\nIDENT ACTION " + std::to_string(k) +
                           " DEMANDE");
@@ -299,7 +303,7 @@ bdd tpen_BDD_fichier::bdd_cond_action(int s, int k)
     int error = 0;
     const bdd f = manager->Parse_expression(text, &prio, &error);
     if (error != 0)
-        fatal("ERROR about the step :\"" + etapes[s].nom + "\":\n    action post-condition \"" + text +
+        fatal("ERROR about the step :\"" + source->ma_table_etapes()[s].nom + "\":\n    action post-condition \"" + text +
               "\" is unknown ...\n\n" + "  --> break compilation processing ...\n");
     note_noms_inconnus(text);
     return f;

@@ -20,8 +20,8 @@ struct declarations {
 declarations declarations_of(const tpen_BDD_fichier& chart)
 {
     declarations d;
-    for (int s = 0; s < chart.nbr_etapes(); ++s) {
-        const String n = chart.nom_etape(s);
+    for (int s = 0; s < chart.chart().nbr_etapes(); ++s) {
+        const String n = chart.chart().nom_etape(s);
         d.state.push_back("X" + n);
         d.next.push_back("X" + n + "next");
         // Reset first: the other five are found at offsets 1 to 5 from it.
@@ -30,10 +30,10 @@ declarations declarations_of(const tpen_BDD_fichier& chart)
         for (const char* local : {"RE", "FE", "ZX", "RTL"})
             d.locals.push_back(local + n);
     }
-    for (int i = 0; i < chart.nbr_inputs(); ++i)
-        d.inputs.push_back(chart.nom_input(i));
-    for (int j = 0; j < chart.nbr_outputs(); ++j)
-        d.outputs.push_back(chart.nom_output(j));
+    for (int i = 0; i < chart.chart().nbr_inputs(); ++i)
+        d.inputs.push_back(chart.chart().nom_input(i));
+    for (int j = 0; j < chart.chart().nbr_outputs(); ++j)
+        d.outputs.push_back(chart.chart().nom_output(j));
     return d;
 }
 
@@ -42,7 +42,7 @@ enum { OFFSET_SET = 1, OFFSET_RE = 2, OFFSET_FE = 3, OFFSET_ZX = 4, OFFSET_RTL =
 
 long reset_index(bddpp_manager* m, const tpen_BDD_fichier& chart, int s)
 {
-    return m->Index_var_by_name("X" + chart.nom_etape(s) + "_Reset");
+    return m->Index_var_by_name("X" + chart.chart().nom_etape(s) + "_Reset");
 }
 
 bool acts_on_activation(int qualifier)
@@ -56,7 +56,7 @@ void equations_of_step(const tpen_BDD_fichier& chart, int s, Bddexpressionwood* 
                        noms_inconnus_actions* unknown_names)
 {
     bddpp_manager* m = wood->Manager();
-    const String n = chart.nom_etape(s);
+    const String n = chart.chart().nom_etape(s);
     const long r = reset_index(m, chart, s);
     const bdd x = m->Bdd_var_by_name("X" + n);
     const bdd reset = m->Bdd_var_by_index(r);
@@ -94,14 +94,14 @@ void equations_of_step(const tpen_BDD_fichier& chart, int s, Bddexpressionwood* 
     new Bddexpression("X" + n + "_Reset", wood, reset, zero);
     new Bddexpression("X" + n + "_Set", wood, set, zero);
 
-    for (const tpen_action& action : chart.ma_table_etapes()[s].actions) {
+    for (const tpen_action& action : chart.chart().ma_table_etapes()[s].actions) {
         const int o = action.ident_output;
-        if (o < 0 || o >= chart.nbr_outputs()) {
+        if (o < 0 || o >= chart.chart().nbr_outputs()) {
             // No output equation to extend: the query writes its complaint.
-            chart.nom_output(o);
+            chart.chart().nom_output(o);
             continue;
         }
-        Bddexpression* output = wood->exp_by_name(chart.nom_output(o));
+        Bddexpression* output = wood->exp_by_name(chart.chart().nom_output(o));
         if (!output)
             continue;
         int prio = 0;
@@ -131,9 +131,9 @@ bdd firing_condition(tpen_BDD_fichier& chart, int t, bddpp_manager* m)
     const bdd asserted = chart_manager->Bdd_and(receptivity, chart.bdd_assertion_generale());
     bdd fire = Bdd_isomorphe_by_name(m, chart_manager, asserted);
     const bool guarded = chart.transition_gardee(t) != 0;
-    for (int s : chart.ens_ident_pre_transition(t)) {
+    for (int s : chart.chart().ens_ident_pre_transition(t)) {
         const long r = reset_index(m, chart, s);
-        const bdd activity = guarded ? m->Bdd_var_by_name("X" + chart.nom_etape(s))
+        const bdd activity = guarded ? m->Bdd_var_by_name("X" + chart.chart().nom_etape(s))
                                      : m->Bdd_var_by_index(r + OFFSET_RTL);
         fire = m->Bdd_and(fire, activity);
     }
@@ -162,24 +162,24 @@ b_automaton* genere_systeme_equationnel(tpen_BDD_fichier& chart, std::ostream& l
     b_autom_dec dec(d.state, d.next, d.inputs, d.outputs, d.locals, chart.man()->Policy());
     bddpp_manager* m = dec.manager_associe();
     std::vector<int> initial(m->Nb_vars(), 2);
-    for (int s = 0; s < chart.nbr_etapes(); ++s)
-        initial[s] = chart.etape_initiale(s) ? 1 : 0;
+    for (int s = 0; s < chart.chart().nbr_etapes(); ++s)
+        initial[s] = chart.chart().etape_initiale(s) ? 1 : 0;
     // The chart's assertions go into every firing condition instead.
     b_automaton* automaton = new b_automaton(&dec, initial.data(), m->Bdd_one(), m->Bdd_one());
     Bddexpressionwood* wood = automaton->wood_associee();
 
-    for (int j = 0; j < chart.nbr_outputs(); ++j) {
-        const String name = chart.nom_output(j);
+    for (int j = 0; j < chart.chart().nbr_outputs(); ++j) {
+        const String name = chart.chart().nom_output(j);
         new Bddexpression(name, wood, m->Bdd_var_by_name(name), m->Bdd_zero());
     }
-    for (int s = 0; s < chart.nbr_etapes(); ++s)
+    for (int s = 0; s < chart.chart().nbr_etapes(); ++s)
         equations_of_step(chart, s, wood, unknown_names);
 
-    for (int t = 0; t < chart.nbr_transitions(); ++t) {
+    for (int t = 0; t < chart.chart().nbr_transitions(); ++t) {
         const bdd fire = firing_condition(chart, t, m);
-        for (int s : chart.ens_ident_pre_transition(t))
+        for (int s : chart.chart().ens_ident_pre_transition(t))
             or_into(wood->exp_by_index(reset_index(m, chart, s)), fire);
-        for (int s : chart.ens_ident_post_transition(t))
+        for (int s : chart.chart().ens_ident_post_transition(t))
             or_into(wood->exp_by_index(reset_index(m, chart, s) + OFFSET_SET), fire);
     }
 

@@ -42,7 +42,7 @@ bool is_empty(const bdd& f)
 
 String condition_text(const tpen_BDD_fichier& chart, int s, int k)
 {
-    const std::list<tpen_action>& actions = chart.ma_table_etapes()[s].actions;
+    const std::list<tpen_action>& actions = chart.chart().ma_table_etapes()[s].actions;
     return std::next(actions.begin(), k)->condition;
 }
 
@@ -136,7 +136,7 @@ public:
     void translate_actions(const bdd* per_output, std::vector<bdd>& actions)
     {
         actions.assign(fba.get_actions_number(), bdd());
-        for (int o = 0; o < chart.nbr_outputs(); ++o) {
+        for (int o = 0; o < chart.chart().nbr_outputs(); ++o) {
             const int j = o < static_cast<int>(output_to_action.size()) ? output_to_action[o] : -1;
             if (j < 0 || j >= fba.get_actions_number()) {
                 report_diagnostic("In correspondance_FBA_actions(): internal error ");
@@ -165,7 +165,7 @@ String chaine_ens_num_grafcet_trans(const tpen_BDD_fichier& chart, const std::se
     String text = "{";
     const char* separator = "t";
     for (int t : T) {
-        text += separator + std::to_string(chart.num_grafcet_transition(t));
+        text += separator + std::to_string(chart.chart().num_grafcet_transition(t));
         separator = ",t";
     }
     return text + "}";
@@ -181,14 +181,14 @@ std::unique_ptr<FBA> normalise_FBA(tpen_BDD_fichier& chart, const std::set<int>&
         inputs.emplace_back(pure, chart.nom_variable(v));
 
     std::list<String> steps;
-    for (int s = 0; s < chart.nbr_etapes(); ++s)
-        steps.push_back(chart.nom_etape(s));
+    for (int s = 0; s < chart.chart().nbr_etapes(); ++s)
+        steps.push_back(chart.chart().nom_etape(s));
 
     // Outputs of one name share one action, placed where the name first occurs.
     std::vector<String> names;
-    output_to_action.assign(chart.nbr_outputs(), -1);
-    for (int o = 0; o < chart.nbr_outputs(); ++o) {
-        const String name = chart.nom_output(o);
+    output_to_action.assign(chart.chart().nbr_outputs(), -1);
+    for (int o = 0; o < chart.chart().nbr_outputs(); ++o) {
+        const String name = chart.chart().nom_output(o);
         auto found = std::find(names.begin(), names.end(), name);
         output_to_action[o] = static_cast<int>(found - names.begin());
         if (found == names.end())
@@ -196,21 +196,21 @@ std::unique_ptr<FBA> normalise_FBA(tpen_BDD_fichier& chart, const std::set<int>&
     }
     const std::list<String> actions(names.begin(), names.end());
 
-    auto fba = std::make_unique<FBA>(chart.mon_nom_module(), initial, inputs, actions, steps, chart.man()->Policy());
+    auto fba = std::make_unique<FBA>(chart.chart().mon_nom_module(), initial, inputs, actions, steps, chart.man()->Policy());
 
     // Where node numbers are not observed, each action's emissions are joined
     // at the end, by halves.
     const bool by_halves = fba->get_manager()->Policy().free_nodes();
     std::map<int, std::vector<std::pair<int, bdd>>> emitting;
-    for (int s = 0; s < chart.nbr_etapes(); ++s) {
-        for (int k = 0; k < chart.nbr_actions(s); ++k) {
-            const int o = chart.ident_output(s, k);
-            if (chart.type_output(o) != "bool")
+    for (int s = 0; s < chart.chart().nbr_etapes(); ++s) {
+        for (int k = 0; k < chart.chart().nbr_actions(s); ++k) {
+            const int o = chart.chart().ident_output(s, k);
+            if (chart.chart().type_output(o) != "bool")
                 continue;
             const bdd cond = bdd_translation_by_String(chart.man(), chart.bdd_cond_action(s, k), fba->get_manager());
             if (is_empty(cond))
                 untranslatable("the condition \"" + condition_text(chart, s, k) + "\" of the action on \"" +
-                               chart.nom_output(o) + "\" in step \"" + chart.nom_etape(s) + "\"");
+                               chart.chart().nom_output(o) + "\" in step \"" + chart.chart().nom_etape(s) + "\"");
             if (by_halves)
                 emitting[output_to_action[o]].emplace_back(s, cond);
             else
@@ -246,7 +246,7 @@ namespace {
 String transitions_text(const tpen_BDD_fichier& chart, const std::set<int>& T)
 {
     if (T.size() == 1)
-        return "t" + std::to_string(chart.num_grafcet_transition(*T.begin()));
+        return "t" + std::to_string(chart.chart().num_grafcet_transition(*T.begin()));
     return chaine_ens_num_grafcet_trans(chart, T);
 }
 
@@ -277,7 +277,7 @@ String where_line(tpen_BDD_fichier& chart, const std::set<int>& Z)
     String situation = "{";
     const char* separator = "X";
     for (int s : Z) {
-        situation += separator + chart.nom_etape(s);
+        situation += separator + chart.chart().nom_etape(s);
         separator = ",X";
     }
     String text = "  where: situation " + situation + "}, " + inputs_text(chart, lieu.cond) + ": ";

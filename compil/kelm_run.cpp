@@ -64,16 +64,16 @@ public:
     reaction_report(tpen_BDD_fichier& chart, const std::list<String>& impulse_outputs, std::ostream& out)
         : chart(chart), impulse_outputs(impulse_outputs), out(out)
     {
-        for (const gt_declaration_variables& input : chart.ma_table_inputs())
+        for (const gt_declaration_variables& input : chart.chart().ma_table_inputs())
             input_variable.push_back(chart.man()->Index_var_by_name(input.nom()));
     }
 
     void begin(int number, const run_reaction& r, const situation& before)
     {
         out << std::endl << "reaction " << number << " (line " << r.line << ")" << std::endl;
-        out << "  situation before: " << steps_text(chart, before) << std::endl;
+        out << "  situation before: " << steps_text(chart.chart(), before) << std::endl;
         out << "  inputs:";
-        const std::vector<gt_declaration_variables>& inputs = chart.ma_table_inputs();
+        const std::vector<gt_declaration_variables>& inputs = chart.chart().ma_table_inputs();
         for (size_t k = 0; k < inputs.size(); ++k)
             out << " " << inputs[k].nom() << "=" << r.inputs[k];
         if (inputs.empty())
@@ -89,7 +89,7 @@ public:
         for (size_t k = 0; k < input_variable.size(); ++k)
             if (input_variable[k] >= 0)
                 values[input_variable[k]] = r.inputs[k];
-        for (int s = 0; s < chart.nbr_etapes(); ++s)
+        for (int s = 0; s < chart.chart().nbr_etapes(); ++s)
             values[chart.ident_cond_X_etape(s)] = before.count(s) ? 1 : 0;
         return values;
     }
@@ -98,9 +98,9 @@ public:
     bool against_assertions(const std::vector<int>& values)
     {
         bool violated = false;
-        for (int i = 0; i < chart.nbr_assertions(); ++i) {
+        for (int i = 0; i < chart.chart().nbr_assertions(); ++i) {
             if (value_of(chart.man(), chart.bdd_assertion(i), values) == 0) {
-                out << "  assertion violated: \"" << chart.assertion_textuelle(i) << "\"" << std::endl;
+                out << "  assertion violated: \"" << chart.chart().assertion_textuelle(i) << "\"" << std::endl;
                 violated = true;
             }
         }
@@ -154,12 +154,12 @@ struct chart_firing {
 chart_firing fire_chart(const tpen_BDD_fichier& chart, const situation& X0, std::vector<int> values)
 {
     const bddpp_manager* m = chart.man();
-    const int transitions = chart.nbr_transitions();
+    const int transitions = chart.chart().nbr_transitions();
     chart_firing firing;
     situation X = X0, fired, entered, left;
     bool events_closed = false;
     for (int level = 0; level <= transitions + 1; ++level) {
-        for (int s = 0; s < chart.nbr_etapes(); ++s) {
+        for (int s = 0; s < chart.chart().nbr_etapes(); ++s) {
             if (entered.count(s) || !events_closed)
                 values[chart.ident_garde_RE_etape(s)] = entered.count(s) ? 1 : 2;
             if (left.count(s) || !events_closed)
@@ -172,7 +172,7 @@ chart_firing fire_chart(const tpen_BDD_fichier& chart, const situation& X0, std:
             if (guarded && fired.count(t))
                 continue;
             bool enabled = true;
-            for (int s : chart.ens_ident_pre_transition(t))
+            for (int s : chart.chart().ens_ident_pre_transition(t))
                 enabled = enabled && X.count(s) && (!guarded || X0.count(s));
             if (!enabled)
                 continue;
@@ -184,7 +184,7 @@ chart_firing fire_chart(const tpen_BDD_fichier& chart, const situation& X0, std:
         if (T.empty()) {
             if (undecided && !events_closed) {
                 events_closed = true;
-                for (int s = 0; s < chart.nbr_etapes(); ++s) {
+                for (int s = 0; s < chart.chart().nbr_etapes(); ++s) {
                     if (!entered.count(s))
                         values[chart.ident_garde_RE_etape(s)] = 0;
                     if (!left.count(s))
@@ -200,8 +200,8 @@ chart_firing fire_chart(const tpen_BDD_fichier& chart, const situation& X0, std:
                 firing.twice.insert(t);
         if (!firing.twice.empty())
             break;
-        const situation from = chart.ens_ident_pre_ens_transitions(T);
-        const situation to = chart.ens_ident_post_ens_transitions(T);
+        const situation from = chart.chart().ens_ident_pre_ens_transitions(T);
+        const situation to = chart.chart().ens_ident_post_ens_transitions(T);
         for (int s : from)
             X.erase(s);
         X.insert(to.begin(), to.end());
@@ -294,8 +294,8 @@ run_summary reactions_FBA_put(tpen_BDD_fichier& chart, const FBA& fba, const std
     // The declared input of each input of the automaton.
     std::vector<int> declared(inputs, -1);
     for (int k = 0; k < inputs; ++k)
-        for (int d = chart.nbr_inputs() - 1; d >= 0; --d)
-            if (chart.ma_table_inputs()[d].nom() == fba.get_input(k))
+        for (int d = chart.chart().nbr_inputs() - 1; d >= 0; --d)
+            if (chart.chart().ma_table_inputs()[d].nom() == fba.get_input(k))
                 declared[k] = d;
     std::vector<String> action_names;
     for (int j = 0; j < actions; ++j)
@@ -305,7 +305,7 @@ run_summary reactions_FBA_put(tpen_BDD_fichier& chart, const FBA& fba, const std
     for (int i = 0; i < n; ++i)
         if (fba.variable_initialy_true(i))
             X.insert(i);
-    out << "run of " << chart.mon_nom_module() << " (reachable situations)" << std::endl;
+    out << "run of " << chart.chart().mon_nom_module() << " (reachable situations)" << std::endl;
     for (const run_reaction& r : reactions) {
         ++summary.reactions;
         report.begin(summary.reactions, r, X);
@@ -341,21 +341,21 @@ run_summary reactions_FBA_put(tpen_BDD_fichier& chart, const FBA& fba, const std
         const chart_firing firing = fire_chart(chart, X, chart_values);
         std::ostream& o = report.stream();
         if (!firing.settled) {
-            o << "  firing the chart does not settle (" << transitions_text(chart, firing.twice)
+            o << "  firing the chart does not settle (" << transitions_text(chart.chart(), firing.twice)
               << " fires again): levels not shown" << std::endl;
             ++summary.disagreements;
         } else if (firing.final_situation != Y) {
-            o << "  firing the chart ends in " << steps_text(chart, firing.final_situation)
-              << ", the compiled automaton in " << steps_text(chart, Y) << ": levels not shown" << std::endl;
+            o << "  firing the chart ends in " << steps_text(chart.chart(), firing.final_situation)
+              << ", the compiled automaton in " << steps_text(chart.chart(), Y) << ": levels not shown" << std::endl;
             ++summary.disagreements;
         } else if (firing.levels.empty()) {
             o << "  no transition fires" << std::endl;
         } else {
             for (size_t k = 0; k < firing.levels.size(); ++k)
-                o << "  level " << k + 1 << ": " << transitions_text(chart, firing.fired[k]) << " -> "
-                  << steps_text(chart, firing.levels[k]) << std::endl;
+                o << "  level " << k + 1 << ": " << transitions_text(chart.chart(), firing.fired[k]) << " -> "
+                  << steps_text(chart.chart(), firing.levels[k]) << std::endl;
         }
-        o << "  situation after: " << steps_text(chart, Y) << std::endl;
+        o << "  situation after: " << steps_text(chart.chart(), Y) << std::endl;
         for (int i = 0; i < n; ++i)
             values[n + i] = Y.count(i) ? 1 : 0;
         std::vector<int> emitted;
@@ -380,21 +380,21 @@ run_summary reactions_equations_put(tpen_BDD_fichier& chart, const b_automaton& 
     const int inputs = automaton.nb_inputs();
     std::vector<int> declared(inputs, -1);
     for (int k = 0; k < inputs; ++k)
-        for (int d = chart.nbr_inputs() - 1; d >= 0; --d)
-            if (chart.ma_table_inputs()[d].nom() == automaton.input_names()[k])
+        for (int d = chart.chart().nbr_inputs() - 1; d >= 0; --d)
+            if (chart.chart().ma_table_inputs()[d].nom() == automaton.input_names()[k])
                 declared[k] = d;
     // Registers are the steps, in step order; their events are locals.
     std::vector<long> entering(n, -1), leaving(n, -1);
-    for (int i = 0; i < n && i < chart.nbr_etapes(); ++i) {
-        entering[i] = m->Index_var_by_name("RE" + chart.ma_table_etapes()[i].nom);
-        leaving[i] = m->Index_var_by_name("FE" + chart.ma_table_etapes()[i].nom);
+    for (int i = 0; i < n && i < chart.chart().nbr_etapes(); ++i) {
+        entering[i] = m->Index_var_by_name("RE" + chart.chart().ma_table_etapes()[i].nom);
+        leaving[i] = m->Index_var_by_name("FE" + chart.chart().ma_table_etapes()[i].nom);
     }
 
     situation X;
     for (int i = 0; i < n; ++i)
         if (automaton.initial_value(i) == 1)
             X.insert(i);
-    out << "run of " << chart.mon_nom_module() << " (equational mode)" << std::endl;
+    out << "run of " << chart.chart().mon_nom_module() << " (equational mode)" << std::endl;
     for (const run_reaction& r : reactions) {
         ++summary.reactions;
         report.begin(summary.reactions, r, X);
@@ -438,9 +438,9 @@ run_summary reactions_equations_put(tpen_BDD_fichier& chart, const b_automaton& 
             if (leaving[i] >= 0 && values[leaving[i]] == 1)
                 left.insert(i);
         }
-        out << "  entered: " << steps_text(chart, entered) << std::endl;
-        out << "  left: " << steps_text(chart, left) << std::endl;
-        out << "  situation after: " << steps_text(chart, Y) << std::endl;
+        out << "  entered: " << steps_text(chart.chart(), entered) << std::endl;
+        out << "  left: " << steps_text(chart.chart(), left) << std::endl;
+        out << "  situation after: " << steps_text(chart.chart(), Y) << std::endl;
         out << "  registers after:";
         for (int i = 0; i < n; ++i)
             out << " " << automaton.state_names()[i] << "=" << value_text(values[n + i]);

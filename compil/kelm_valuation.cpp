@@ -11,7 +11,7 @@ valuateur::valuateur(tpen_BDD_fichier& chart)
     : chart(&chart), valeurs(chart.nombre_variables(), 2), contraintes(chart.man()->Bdd_one()),
       assertion(chart.bdd_assertion_generale())
 {
-    for (int t = 0; t < chart.nbr_transitions(); ++t)
+    for (int t = 0; t < chart.chart().nbr_transitions(); ++t)
         receptivites.push_back(chart.bdd_receptivite_transition(t));
 }
 
@@ -143,33 +143,33 @@ std::ostream& operator<<(std::ostream& out, const valuateur& V)
 
 void lis_Xtheta(const tpen_BDD_fichier& chart, std::set<int>& S)
 {
-    for (int s = 0; s < chart.nbr_etapes(); ++s)
-        if (chart.ma_table_etapes()[s].type == ETAPE_IS)
+    for (int s = 0; s < chart.chart().nbr_etapes(); ++s)
+        if (chart.chart().ma_table_etapes()[s].type == ETAPE_IS)
             S.insert(s);
 }
 
 // The rules only read the chart; the search, which parses the action
 // conditions, is given a chart it may change.
 algebre_litterale::algebre_litterale(const tpen_BDD_fichier& chart)
-    : graphe(const_cast<tpen_BDD_fichier*>(&chart)), est_gardee(chart.nbr_transitions())
+    : graphe(const_cast<tpen_BDD_fichier*>(&chart)), est_gardee(chart.chart().nbr_transitions())
 {
-    for (int s = 0; s < chart.nbr_etapes(); ++s) {
+    for (int s = 0; s < chart.chart().nbr_etapes(); ++s) {
         toutes_e.insert(toutes_e.end(), s);
         x_etapes.push_back(chart.ident_cond_X_etape(s));
         re.push_back(chart.ident_garde_RE_etape(s));
         fe.push_back(chart.ident_garde_FE_etape(s));
     }
-    avals.resize(chart.nbr_etapes());
-    for (int t = 0; t < chart.nbr_transitions(); ++t) {
+    avals.resize(chart.chart().nbr_etapes());
+    for (int t = 0; t < chart.chart().nbr_transitions(); ++t) {
         toutes_t.insert(toutes_t.end(), t);
-        pres.push_back(chart.ens_ident_pre_transition(t));
-        posts.push_back(chart.ens_ident_post_transition(t));
-        rivales.push_back(chart.ens_ident_post_pre_transitions(t));
+        pres.push_back(chart.chart().ens_ident_pre_transition(t));
+        posts.push_back(chart.chart().ens_ident_post_transition(t));
+        rivales.push_back(chart.chart().ens_ident_post_pre_transitions(t));
         est_gardee[t] = chart.transition_gardee(t) ? 1 : 0;
         if (est_gardee[t])
             gardees_t.insert(gardees_t.end(), t);
         for (int s : pres.back())
-            if (s >= 0 && s < chart.nbr_etapes())
+            if (s >= 0 && s < chart.chart().nbr_etapes())
                 avals[s].insert(t);
     }
 }
@@ -219,9 +219,9 @@ std::set<int> algebre_litterale::de_cond(const valuateur& V, int c) const
 std::vector<std::pair<int, int>> algebre_litterale::impulsions(int j) const
 {
     std::vector<std::pair<int, int>> result;
-    for (int k = 0; k < graphe->nbr_actions(j); ++k) {
-        const int o = graphe->ident_output(j, k);
-        if (graphe->type_output(o) == "event")
+    for (int k = 0; k < graphe->chart().nbr_actions(j); ++k) {
+        const int o = graphe->chart().ident_output(j, k);
+        if (graphe->chart().type_output(o) == "event")
             result.emplace_back(o, k);
     }
     return result;

@@ -413,7 +413,7 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
     const int level = options.level;
     generate_outputs(files, reachable_writers(automaton, options, impulse_outputs), options);
     // Last: both build nodes in the managers, which no target may see.
-    const std::list<String> impulses = chart.liste_outputs_impulsionnelles();
+    const std::list<String> impulses = chart.chart().liste_outputs_impulsionnelles();
     if (options.dot)
         files.write(".dot", [&](std::ostream& out) { DOT_put(automaton, out, level, impulses); });
     if (options.run_file)
@@ -443,7 +443,7 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
                          1, why + "\n");
     }
     bddpp_manager* manager = automaton->manager_associe();
-    const String module = chart.mon_nom_module();
+    const String module = chart.chart().mon_nom_module();
     clean_up_and_reorder(
         options, log, [manager]() -> long { return manager->Bdd_total_size(); }, [manager]() { manager->Bdd_gc(); },
         [manager]() { manager->Bdd_var_reorder(); });
@@ -464,7 +464,7 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
         report_warning("WARNING: -dot draws the reachable situations, which the equational mode does not explore: "
                        "no .dot file written");
     if (options.run_file) {
-        const std::list<String> impulses = chart.liste_outputs_impulsionnelles();
+        const std::list<String> impulses = chart.chart().liste_outputs_impulsionnelles();
         write_run(files, options,
                   [&](std::ostream& out) { return reactions_equations_put(chart, a, reactions, impulses, out); });
     }

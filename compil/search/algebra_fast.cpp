@@ -10,7 +10,7 @@ using std::endl;
 // ---------------------------------------------------------------- tables
 
 tpe_tables_pfi::tpe_tables_pfi(tpen_BDD_fichier& chart)
-    : chart(chart), nb_etapes(chart.nbr_etapes()), nb_transitions(chart.nbr_transitions()),
+    : chart(chart), nb_etapes(chart.chart().nbr_etapes()), nb_transitions(chart.chart().nbr_transitions()),
       nb_variables(chart.nombre_variables()), gardees(nb_transitions), toutes_transitions(nb_transitions),
       toutes_etapes(nb_etapes), lecteurs_max((size_t(64) << 20) / (nb_transitions / 8 + 128))
 {
@@ -30,9 +30,9 @@ tpe_tables_pfi::tpe_tables_pfi(tpen_BDD_fichier& chart)
     lecteurs.resize(nb_variables);
     for (int t = 0; t < nb_transitions; ++t) {
         toutes_transitions.set(t);
-        pre.push_back(etapes_de(chart.ens_ident_pre_transition(t)));
-        post.push_back(etapes_de(chart.ens_ident_post_transition(t)));
-        const std::set<int> rivals = chart.ens_ident_post_pre_transitions(t);
+        pre.push_back(etapes_de(chart.chart().ens_ident_pre_transition(t)));
+        post.push_back(etapes_de(chart.chart().ens_ident_post_transition(t)));
+        const std::set<int> rivals = chart.chart().ens_ident_post_pre_transitions(t);
         for (int r : rivals)
             if (r < 0 || r >= nb_transitions)
                 coherent = false;
@@ -99,11 +99,11 @@ tpe_tables_pfi::tpe_tables_pfi(tpen_BDD_fichier& chart)
     // stays with it.
     impulsions.resize(nb_etapes);
     for (int s = 0; s < nb_etapes; ++s)
-        for (int k = 0; k < chart.nbr_actions(s); ++k) {
-            const int o = chart.ident_output(s, k);
-            if (o < 0 || o >= chart.nbr_outputs())
+        for (int k = 0; k < chart.chart().nbr_actions(s); ++k) {
+            const int o = chart.chart().ident_output(s, k);
+            if (o < 0 || o >= chart.chart().nbr_outputs())
                 coherent = false;
-            else if (chart.type_output(o) == "event")
+            else if (chart.chart().type_output(o) == "event")
                 impulsions[s].emplace_back(o, k);
         }
 }

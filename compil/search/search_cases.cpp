@@ -17,7 +17,7 @@ trans_instantanee::trans_instantanee(const std::set<int>& initial, const std::se
     : initial(initial), final(final), cond(cond), chart(chart)
 {
     if (chart && actions)
-        this->actions.assign(actions, actions + chart->nbr_outputs());
+        this->actions.assign(actions, actions + chart->chart().nbr_outputs());
 }
 
 std::ostream& operator<<(std::ostream& out, const trans_instantanee& evolution)
@@ -102,10 +102,10 @@ int PFI_symbolique(tpen_BDD_fichier& chart, const std::set<int>& X0, const std::
         tpe_tables_pfi tables(chart);
         auto dans = [](const std::set<int>& V, int size) { return V.empty() || (*V.begin() >= 0 && *V.rbegin() < size); };
         const int variables = chart.nombre_variables();
-        if (tables.utilisables() && dans(X0, chart.nbr_etapes()) && dans(Ecp0, variables) && dans(Eca0, variables) &&
+        if (tables.utilisables() && dans(X0, chart.chart().nbr_etapes()) && dans(Ecp0, variables) && dans(Eca0, variables) &&
             tables.que_des_fronts(bit_set::of(variables, Ecp0)) && tables.que_des_fronts(bit_set::of(variables, Eca0))) {
             std::vector<evolution_rapide> found;
-            const int r = PFI_symbolique_rapide(tables, bit_set::of(chart.nbr_etapes(), X0),
+            const int r = PFI_symbolique_rapide(tables, bit_set::of(chart.chart().nbr_etapes(), X0),
                                                 bit_set::of(variables, Ecp0), bit_set::of(variables, Eca0), found,
                                                 culprits, explain, trace);
             for (const evolution_rapide& e : found)

@@ -199,7 +199,7 @@ int recherche_par_cas(A& a, const typename A::etapes& X0, const typename A::even
         }
 
         // Impulse outputs of every step activated during the reaction.
-        evolution_trouvee<etapes> f{e.X, K, std::vector<bdd>(chart.nbr_outputs(), m->Bdd_zero())};
+        evolution_trouvee<etapes> f{e.X, K, std::vector<bdd>(chart.chart().nbr_outputs(), m->Bdd_zero())};
         pour_chaque(a.par_re(e.Ecp), [&](int j) {
             for (const std::pair<int, int>& impulsion : a.impulsions(j)) {
                 const bdd condition = a.condition_action(j, impulsion.second);

@@ -26,7 +26,7 @@ void affiche_soit(std::ostream& out, const S& ensemble, const char* prefixe, con
 // " soit {X<name>,...}", " soit {<name>,...}", " soit {t<number>,...}".
 template <class S> void affiche_noms_etapes(std::ostream& out, const tpen_BDD_fichier& chart, const S& etapes)
 {
-    affiche_soit(out, etapes, "X", [&](int s) { return chart.nom_etape(s); });
+    affiche_soit(out, etapes, "X", [&](int s) { return chart.chart().nom_etape(s); });
 }
 
 template <class S> void affiche_noms_variables(std::ostream& out, const tpen_BDD_fichier& chart, const S& variables)
@@ -37,7 +37,7 @@ template <class S> void affiche_noms_variables(std::ostream& out, const tpen_BDD
 template <class S>
 void affiche_numeros_transitions(std::ostream& out, const tpen_BDD_fichier& chart, const S& transitions)
 {
-    affiche_soit(out, transitions, "t", [&](int t) { return chart.num_grafcet_transition(t); });
+    affiche_soit(out, transitions, "t", [&](int t) { return chart.chart().num_grafcet_transition(t); });
 }
 
 namespace recherche {

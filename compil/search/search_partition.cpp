@@ -221,7 +221,7 @@ private:
     // gathers them.
     void ajoute(const bdd& R)
     {
-        evolution_rapide e{final, R, std::vector<bdd>(tables.chart.nbr_outputs(), m->Bdd_zero())};
+        evolution_rapide e{final, R, std::vector<bdd>(tables.chart.chart().nbr_outputs(), m->Bdd_zero())};
         entrees.for_each([&](int j) {
             for (const std::pair<int, int>& impulsion : tables.impulsions[j]) {
                 const bdd condition = tables.condition_action(j, impulsion.second);

@@ -38,7 +38,7 @@ std::unique_ptr<tpen_BDD_fichier> bdd_form(const std::string& text)
     std::unique_ptr<tpen_fichier> chart = read_chart(text);
     if (!chart)
         return nullptr;
-    return std::make_unique<tpen_BDD_fichier>(chart.get(), bdd_policy{engine_under_test, true});
+    return std::make_unique<tpen_BDD_fichier>(std::move(chart), bdd_policy{engine_under_test, true});
 }
 
 bdd_engine engine_under_test = bdd_engine::fast;

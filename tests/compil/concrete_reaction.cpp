@@ -8,7 +8,7 @@ using ints = std::set<int>;
 
 static void set_activities(const tpen_BDD_fichier& chart, const ints& X0, std::vector<int>& values)
 {
-    for (int s = 0; s < chart.nbr_etapes(); ++s)
+    for (int s = 0; s < chart.chart().nbr_etapes(); ++s)
         values[chart.ident_cond_X_etape(s)] = X0.count(s) ? 1 : 0;
 }
 
@@ -21,10 +21,10 @@ bool concrete_reaction(const tpen_BDD_fichier& chart, const std::vector<bdd>& re
     ints fired, left, entered;
     for (;;) {
         ints T;
-        for (int t = 0; t < chart.nbr_transitions(); ++t) {
+        for (int t = 0; t < chart.chart().nbr_transitions(); ++t) {
             if (!m->Bdd_is_one_tautologic(m->Bdd_eval(receptivities[t], values.data())))
                 continue;
-            ints from = chart.ens_ident_pre_transition(t);
+            ints from = chart.chart().ens_ident_pre_transition(t);
             bool guarded = chart.transition_gardee(t);
             if (guarded && fired.count(t))
                 continue;
@@ -43,13 +43,13 @@ bool concrete_reaction(const tpen_BDD_fichier& chart, const std::vector<bdd>& re
             if (fired.count(t))
                 return false;
         ints next = X;
-        for (int s : chart.ens_ident_pre_ens_transitions(T))
+        for (int s : chart.chart().ens_ident_pre_ens_transitions(T))
             next.erase(s);
-        for (int s : chart.ens_ident_post_ens_transitions(T))
+        for (int s : chart.chart().ens_ident_post_ens_transitions(T))
             next.insert(s);
-        for (int s : chart.ens_ident_pre_ens_transitions(T))
+        for (int s : chart.chart().ens_ident_pre_ens_transitions(T))
             left.insert(s);
-        for (int s : chart.ens_ident_post_ens_transitions(T))
+        for (int s : chart.chart().ens_ident_post_ens_transitions(T))
             entered.insert(s);
         for (int s : X0)
             if (left.count(s) && entered.count(s))
@@ -61,11 +61,11 @@ bool concrete_reaction(const tpen_BDD_fichier& chart, const std::vector<bdd>& re
 
 bool inactive_cycle(const tpen_BDD_fichier& chart, const ints& X0)
 {
-    const int n = chart.nbr_etapes();
+    const int n = chart.chart().nbr_etapes();
     std::vector<std::vector<bool>> path(n, std::vector<bool>(n, false));
-    for (int t = 0; t < chart.nbr_transitions(); ++t)
-        for (int p : chart.ens_ident_pre_transition(t))
-            for (int q : chart.ens_ident_post_transition(t))
+    for (int t = 0; t < chart.chart().nbr_transitions(); ++t)
+        for (int p : chart.chart().ens_ident_pre_transition(t))
+            for (int q : chart.chart().ens_ident_post_transition(t))
                 if (!X0.count(p) && !X0.count(q))
                     path[p][q] = true;
     for (int k = 0; k < n; ++k)
@@ -84,11 +84,11 @@ std::vector<int> concrete_outputs(tpen_BDD_fichier& chart, const ints& X0, const
 {
     bddpp_manager* m = chart.man();
     set_activities(chart, X0, values);
-    std::vector<int> outputs(chart.nbr_outputs(), 0);
-    for (int s = 0; s < chart.nbr_etapes(); ++s) {
-        for (int k = 0; k < chart.nbr_actions(s); ++k) {
-            const int o = chart.ident_output(s, k);
-            const bool impulse = chart.type_output(o) == "event";
+    std::vector<int> outputs(chart.chart().nbr_outputs(), 0);
+    for (int s = 0; s < chart.chart().nbr_etapes(); ++s) {
+        for (int k = 0; k < chart.chart().nbr_actions(s); ++k) {
+            const int o = chart.chart().ident_output(s, k);
+            const bool impulse = chart.chart().type_output(o) == "event";
             if (!(impulse ? entered.count(s) : X.count(s)))
                 continue;
             const bdd value = m->Bdd_eval(chart.bdd_cond_action(s, k), values.data());

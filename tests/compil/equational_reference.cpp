@@ -33,15 +33,15 @@ bool on_activation(int qualifier)
 std::vector<reaction> run(tpen_BDD_fichier& chart, const std::vector<std::map<String, int>>& inputs)
 {
     bddpp_manager* m = chart.man();
-    const int ns = chart.nbr_etapes();
-    const int nt = chart.nbr_transitions();
-    const std::vector<tpen_etape>& steps = chart.ma_table_etapes();
+    const int ns = chart.chart().nbr_etapes();
+    const int nt = chart.chart().nbr_transitions();
+    const std::vector<tpen_etape>& steps = chart.chart().ma_table_etapes();
     std::vector<bdd> receptivities;
     for (int t = 0; t < nt; ++t)
         receptivities.push_back(m->Bdd_and(chart.bdd_receptivite_transition(t), chart.bdd_assertion_generale()));
     std::vector<int> X(ns);
     for (int s = 0; s < ns; ++s)
-        X[s] = chart.etape_initiale(s) ? 1 : 0;
+        X[s] = chart.chart().etape_initiale(s) ? 1 : 0;
 
     std::vector<reaction> result;
     for (const std::map<String, int>& valuation : inputs) {
@@ -61,7 +61,7 @@ std::vector<reaction> run(tpen_BDD_fichier& chart, const std::vector<std::map<St
             };
             for (int t = 0; t < nt; ++t) {
                 int f = eval(receptivities[t]);
-                for (int s : chart.ens_ident_pre_transition(t))
+                for (int s : chart.chart().ens_ident_pre_transition(t))
                     f = and3(f, chart.transition_gardee(t) ? X[s] : rtl[s]);
                 update(fire[t], f);
             }
@@ -85,7 +85,7 @@ std::vector<reaction> run(tpen_BDD_fichier& chart, const std::vector<std::map<St
             next[s] = (X[s] && set[s] == 1) || (X[s] && reset[s] == 0) || (reset[s] == 0 && set[s] == 1);
             re[s] = (reset[s] == 1 && set[s] == 1) || (!X[s] && set[s] == 1);
         }
-        for (int j = 0; j < chart.nbr_outputs(); ++j) {
+        for (int j = 0; j < chart.chart().nbr_outputs(); ++j) {
             int o = 0;
             for (int s = 0; s < ns; ++s) {
                 int k = 0;
@@ -95,11 +95,11 @@ std::vector<reaction> run(tpen_BDD_fichier& chart, const std::vector<std::map<St
                     ++k;
                 }
             }
-            r.outputs[chart.nom_output(j)] = o;
+            r.outputs[chart.chart().nom_output(j)] = o;
         }
         for (int s = 0; s < ns; ++s) {
             X[s] = next[s];
-            r.registers["X" + chart.nom_etape(s)] = X[s];
+            r.registers["X" + chart.chart().nom_etape(s)] = X[s];
         }
         result.push_back(r);
     }

@@ -17,7 +17,7 @@ void pec_cond_faux(valuateur& V, const std::set<int>& variables)
 
 void pec_etapes_initiales(valuateur& V, const tpen_BDD_fichier& chart, const std::set<int>& S)
 {
-    for (int s = 0; s < chart.nbr_etapes(); ++s) {
+    for (int s = 0; s < chart.chart().nbr_etapes(); ++s) {
         if (S.count(s))
             V.vrai(chart.ident_cond_X_etape(s));
         else

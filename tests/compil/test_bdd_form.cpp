@@ -108,7 +108,7 @@ TEST(BddForm, ReceptivityTexts)
         EXPECT_TRUE(chart->bdd_receptivite_transition(0) == expr(*chart, c.meaning)) << c.text;
         EXPECT_EQ(chart->transition_gardee(0), c.guarded) << c.text;
         // The chart part keeps the text as read.
-        EXPECT_EQ(chart->ma_table_transitions()[0].receptivite, c.text);
+        EXPECT_EQ(chart->chart().ma_table_transitions()[0].receptivite, c.text);
     }
 }
 
@@ -140,7 +140,7 @@ TEST(BddForm, AssertionsAndTheirConjunction)
     for (const Case& c : cases) {
         auto chart = bdd_form(gt("\"a\": bool\n\"b\": bool", "", "IS: 1 0 0", "", c.assertions));
         ASSERT_TRUE(chart);
-        ASSERT_EQ(chart->nbr_assertions(), static_cast<int>(c.each.size()));
+        ASSERT_EQ(chart->chart().nbr_assertions(), static_cast<int>(c.each.size()));
         for (size_t i = 0; i < c.each.size(); ++i)
             EXPECT_TRUE(chart->bdd_assertion(i) == expr(*chart, c.each[i])) << c.each[i];
         EXPECT_TRUE(chart->bdd_assertion_generale() == expr(*chart, c.general)) << c.assertions;

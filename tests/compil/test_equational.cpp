@@ -226,13 +226,13 @@ std::unique_ptr<tpen_BDD_fichier> chart_with_actions(const std::list<tpen_action
     const String name = "m";
     const std::list<gt_declaration_variables> inputs = {{"bool", "a"}, {"bool", "b"}};
     const std::list<gt_declaration_variables> outputs = {{"bool", "o"}, {"event", "p"}, {"bool", "q"}};
-    tpen_fichier chart(&name, &inputs, &outputs);
+    auto chart = std::make_unique<tpen_fichier>(&name, &inputs, &outputs);
     const std::list<tpen_etape> steps = {tpen_etape(ETAPE_IS, 1, 0, 0, nullptr),
                                          tpen_etape(ETAPE_NS, 2, 0, 100, &actions)};
-    chart.parse_etapes(&steps);
+    chart->parse_etapes(&steps);
     const std::list<tpe_transition> transitions = {tpe_transition(1, 0, 50, {0}, {1}, "a")};
-    chart.parse_body(&transitions, nullptr, nullptr);
-    return std::make_unique<tpen_BDD_fichier>(&chart);
+    chart->parse_body(&transitions, nullptr, nullptr);
+    return std::make_unique<tpen_BDD_fichier>(std::move(chart));
 }
 
 } // namespace

@@ -276,7 +276,7 @@ TEST_P(StabilitySearch, WhereASearchFails)
                     values[v] = 0;
         EXPECT_TRUE(m->Bdd_is_one_tautologic(m->Bdd_eval(chart->bdd_assertion_generale(), values.data()))) << c.name;
         std::vector<bdd> receptivities;
-        for (int t = 0; t < chart->nbr_transitions(); ++t)
+        for (int t = 0; t < chart->chart().nbr_transitions(); ++t)
             receptivities.push_back(chart->bdd_receptivite_transition(t));
         ints X;
         EXPECT_FALSE(concrete_reaction(*chart, receptivities, c.X0, values, X)) << c.name;
@@ -447,7 +447,7 @@ TEST_P(StabilitySearch, AgreesWithAConcreteEvolution)
             continue;
         }
         std::vector<bdd> receptivities;
-        for (int t = 0; t < chart->nbr_transitions(); ++t)
+        for (int t = 0; t < chart->chart().nbr_transitions(); ++t)
             receptivities.push_back(chart->bdd_receptivite_transition(t));
 
         bool concrete_cycle = false;

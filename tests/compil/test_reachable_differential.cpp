@@ -23,7 +23,7 @@ using ints = std::set<int>;
 std::vector<bdd> receptivities_of(const tpen_BDD_fichier& chart)
 {
     std::vector<bdd> receptivities;
-    for (int t = 0; t < chart.nbr_transitions(); ++t)
+    for (int t = 0; t < chart.chart().nbr_transitions(); ++t)
         receptivities.push_back(chart.bdd_receptivite_transition(t));
     return receptivities;
 }
@@ -36,7 +36,7 @@ std::vector<int> chart_values(const tpen_BDD_fichier& chart, const FBA& fba, con
     std::vector<int> values(chart.nombre_variables(), 2);
     for (int k = 0; k < fba.get_inputs_number(); ++k)
         values[chart.man()->Index_var_by_name(fba.get_input(k))] = vector[k];
-    for (int s = 0; s < chart.nbr_etapes(); ++s)
+    for (int s = 0; s < chart.chart().nbr_etapes(); ++s)
         values[chart.ident_cond_X_etape(s)] = X.count(s) ? 1 : 0;
     return values;
 }
@@ -95,8 +95,8 @@ int expect_agreement_on_allowed_inputs(tpen_BDD_fichier& chart, const FBA& fba, 
             const std::vector<int> outputs = concrete_outputs(chart, X0, X, entered, values);
             for (int j = 0; j < fba.get_actions_number(); ++j) {
                 int expected = 0;
-                for (int o = 0; o < chart.nbr_outputs(); ++o)
-                    if (chart.nom_output(o) == fba.get_action(j) && outputs[o])
+                for (int o = 0; o < chart.chart().nbr_outputs(); ++o)
+                    if (chart.chart().nom_output(o) == fba.get_action(j) && outputs[o])
                         expected = 1;
                 EXPECT_EQ(value_of(fba.get_action_emission(j), automaton), expected) << where << " action " << j;
             }
@@ -116,7 +116,7 @@ int compare(tpen_BDD_fichier& chart, const FBA& fba, unsigned seed, int reaction
     for (int k = 0; k < width; ++k)
         input_index.push_back(m->Index_var_by_name(fba.get_input(k)));
     std::vector<bdd> receptivities;
-    for (int t = 0; t < chart.nbr_transitions(); ++t)
+    for (int t = 0; t < chart.chart().nbr_transitions(); ++t)
         receptivities.push_back(chart.bdd_receptivite_transition(t));
 
     std::mt19937 random(seed);
@@ -135,7 +135,7 @@ int compare(tpen_BDD_fichier& chart, const FBA& fba, unsigned seed, int reaction
             values.assign(chart.nombre_variables(), 2);
             for (int k = 0; k < width; ++k)
                 values[input_index[k]] = vector[k] = random() % 2;
-            for (int s = 0; s < chart.nbr_etapes(); ++s)
+            for (int s = 0; s < chart.chart().nbr_etapes(); ++s)
                 values[chart.ident_cond_X_etape(s)] = X.count(s) ? 1 : 0;
             if (m->Bdd_is_one_tautologic(m->Bdd_eval(chart.bdd_assertion_generale(), values.data())))
                 break;
@@ -156,9 +156,9 @@ int compare(tpen_BDD_fichier& chart, const FBA& fba, unsigned seed, int reaction
             expected_state[s] = 1;
         EXPECT_EQ(fba_test::bits(trace[r].state), fba_test::bits(expected_state)) << where;
         std::vector<int> expected_actions(fba.get_actions_number(), 0);
-        for (int o = 0; o < chart.nbr_outputs(); ++o)
+        for (int o = 0; o < chart.chart().nbr_outputs(); ++o)
             for (int j = 0; j < fba.get_actions_number(); ++j)
-                if (fba.get_action(j) == chart.nom_output(o) && outputs[r][o])
+                if (fba.get_action(j) == chart.chart().nom_output(o) && outputs[r][o])
                     expected_actions[j] = 1;
         EXPECT_EQ(fba_test::bits(trace[r].actions), fba_test::bits(expected_actions)) << where;
         if (::testing::Test::HasFailure())
@@ -234,7 +234,7 @@ TEST(ReachableDifferential, RandomCharts)
                 EXPECT_TRUE(inactive_cycle(*chart, failing)) << text;
             } else {
                 std::vector<bdd> receptivities;
-                for (int t = 0; t < chart->nbr_transitions(); ++t)
+                for (int t = 0; t < chart->chart().nbr_transitions(); ++t)
                     receptivities.push_back(chart->bdd_receptivite_transition(t));
                 bool cycle = false;
                 for (int v = 0; v < 8 && !cycle; ++v) {
@@ -322,7 +322,7 @@ TEST(ReachableDifferential, RandomChartsUnderAssertions)
             for (const std::set<int>* inputs : {&chart->ens_conditions_externes(), &chart->ens_evenements_externes()})
                 for (int v : *inputs)
                     values[v] = values[v] == 2 ? 0 : values[v];
-            for (int s = 0; s < chart->nbr_etapes(); ++s)
+            for (int s = 0; s < chart->chart().nbr_etapes(); ++s)
                 values[chart->ident_cond_X_etape(s)] = failing.count(s) ? 1 : 0;
             EXPECT_TRUE(allowed(*chart, values)) << text;
             ints X;

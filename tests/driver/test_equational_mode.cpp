@@ -364,17 +364,17 @@ TEST(EquationalMode, CProgramAgreesWithTheDirectEvaluationOfTheChart)
 
         std::unique_ptr<tpen_BDD_fichier> chart = compil_test::bdd_form(named.second);
         std::vector<String> inputs;
-        for (int i = 0; i < chart->nbr_inputs(); ++i)
-            inputs.push_back(chart->nom_input(i));
+        for (int i = 0; i < chart->chart().nbr_inputs(); ++i)
+            inputs.push_back(chart->chart().nom_input(i));
         const auto sequence = eq_fixture::input_sequence(inputs, 64, 7);
-        write_file(dir.file("harness.c"), c_harness(*chart, sequence));
+        write_file(dir.file("harness.c"), c_harness(chart->chart(), sequence));
         std::string output;
         ASSERT_EQ(eq_fixture::run_command("cd " + quoted(dir.path()) +
                                               " && gcc -std=c99 -o harness harness.c m.c && ./harness",
                                           output),
                   0)
             << label << "\n" << output;
-        EXPECT_EQ(output, expected_lines(*chart, eq_reference::run(*chart, sequence))) << label;
+        EXPECT_EQ(output, expected_lines(chart->chart(), eq_reference::run(*chart, sequence))) << label;
     }
 }
 
@@ -503,8 +503,8 @@ TEST(EquationalMode, ParallelStationsWithTheirOwnSensors)
 
         std::unique_ptr<tpen_BDD_fichier> bdd_chart = compil_test::bdd_form(chart);
         std::vector<String> inputs;
-        for (int i = 0; i < bdd_chart->nbr_inputs(); ++i)
-            inputs.push_back(bdd_chart->nom_input(i));
+        for (int i = 0; i < bdd_chart->chart().nbr_inputs(); ++i)
+            inputs.push_back(bdd_chart->chart().nom_input(i));
         // Sensors that the assertions exclude are never on together.
         auto sequence = eq_fixture::input_sequence(inputs, 64, 5);
         for (auto& valuation : sequence)
@@ -515,13 +515,13 @@ TEST(EquationalMode, ParallelStationsWithTheirOwnSensors)
                 if (valuation[s + "_low"] && valuation[s + "_high"])
                     valuation[s + "_high"] = 0;
             }
-        write_file(dir.file("harness.c"), c_harness(*bdd_chart, sequence));
+        write_file(dir.file("harness.c"), c_harness(bdd_chart->chart(), sequence));
         ASSERT_EQ(eq_fixture::run_command("cd " + quoted(dir.path()) +
                                               " && gcc -std=c99 -o harness harness.c m.c && ./harness",
                                           output),
                   0)
             << c.label << "\n" << output.substr(0, 2000);
-        EXPECT_EQ(output, expected_lines(*bdd_chart, eq_reference::run(*bdd_chart, sequence))) << c.label;
+        EXPECT_EQ(output, expected_lines(bdd_chart->chart(), eq_reference::run(*bdd_chart, sequence))) << c.label;
     }
 }
 

@@ -35,16 +35,16 @@ std::vector<reported> interpret(const std::string& text, const std::vector<std::
     auto chart = compil_test::bdd_form(text);
     bddpp_manager* m = chart->man();
     std::vector<bdd> receptivities;
-    for (int t = 0; t < chart->nbr_transitions(); ++t)
+    for (int t = 0; t < chart->chart().nbr_transitions(); ++t)
         receptivities.push_back(chart->bdd_receptivite_transition(t));
     std::set<int> X;
     lis_Xtheta(*chart, X);
     std::vector<reported> reactions;
     for (const std::vector<int>& row : rows) {
         std::vector<int> values(chart->nombre_variables(), 2);
-        for (int k = 0; k < chart->nbr_inputs(); ++k)
-            values[m->Index_var_by_name(chart->nom_input(k))] = row[k];
-        for (int s = 0; s < chart->nbr_etapes(); ++s)
+        for (int k = 0; k < chart->chart().nbr_inputs(); ++k)
+            values[m->Index_var_by_name(chart->chart().nom_input(k))] = row[k];
+        for (int s = 0; s < chart->chart().nbr_etapes(); ++s)
             values[chart->ident_cond_X_etape(s)] = X.count(s) ? 1 : 0;
         reported r;
         if (m->Bdd_eval_for_literal(chart->bdd_assertion_generale(), values.data()) == 0) {
@@ -55,9 +55,9 @@ std::vector<reported> interpret(const std::string& text, const std::vector<std::
         EXPECT_TRUE(compil_test::concrete_reaction(*chart, receptivities, X, values, next, &entered));
         const std::vector<int> outputs = compil_test::concrete_outputs(*chart, X, next, entered, values);
         r.run = true;
-        r.after = situation_text(*chart, next);
-        for (int o = 0; o < chart->nbr_outputs(); ++o)
-            r.outputs[chart->nom_output(o)] = r.outputs[chart->nom_output(o)] || outputs[o];
+        r.after = situation_text(chart->chart(), next);
+        for (int o = 0; o < chart->chart().nbr_outputs(); ++o)
+            r.outputs[chart->chart().nom_output(o)] = r.outputs[chart->chart().nom_output(o)] || outputs[o];
         reactions.push_back(r);
         X = next;
     }

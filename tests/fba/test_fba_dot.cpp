@@ -190,7 +190,7 @@ TEST(FbaDot, EdgesFollowTheAutomaton)
             continue;
         std::ostringstream log;
         std::unique_ptr<FBA> fba = genere_FBA_symbolique(*chart, log);
-        const std::list<String> impulses = chart->liste_outputs_impulsionnelles();
+        const std::list<String> impulses = chart->chart().liste_outputs_impulsionnelles();
         std::ostringstream dot;
         DOT_put(*fba, dot, static_cast<int>(c % 3), impulses);
         checked += check_graph(*fba, parse_dot(dot.str()), impulses, charts[c].first + "\n" + dot.str());
