@@ -318,18 +318,8 @@ target_writers reachable_writers(const FBA& automaton, const run_options& option
         {target_id::sc, [&, level](const streams& out, const bdd_written_names&) { automaton.SC_put(*out[0], level); }},
         {target_id::tev, [&, level](const streams& out,
                                     const bdd_written_names& renamed) { automaton.TEV_put(*out[0], level, renamed); }},
-        {target_id::esterel,
-         [&, level](const streams& out, const bdd_written_names& renamed) {
-             automaton.ESTEREL_put(*out[0], level, renamed);
-         }},
-        {target_id::lustre,
-         [&, level](const streams& out, const bdd_written_names& renamed) {
-             automaton.LUSTRE_put(*out[0], level, renamed);
-         }},
         {target_id::blif,
          [&, level](const streams& out, const bdd_written_names&) { automaton.BLIF_put(*out[0], level); }},
-        {target_id::vm, [&, level](const streams& out,
-                                   const bdd_written_names& renamed) { automaton.VM_put(*out[0], level, renamed); }},
         {target_id::ino,
          [&, level](const streams& out, const bdd_written_names& renamed) {
              std::list<String> impulsive = impulse_outputs;
@@ -358,20 +348,8 @@ target_writers equational_writers(const b_automaton& a, const String& module, co
     writers.write = {
         {target_id::tev,
          [&, level, module](const streams& out, const bdd_written_names&) { a.TEV_put(*out[0], level, module); }},
-        {target_id::esterel,
-         [&, level, module](const streams& out, const bdd_written_names& renamed) {
-             a.ESTEREL_put(*out[0], level, module, renamed);
-         }},
-        {target_id::lustre,
-         [&, level, module](const streams& out, const bdd_written_names& renamed) {
-             a.LUSTRE_put(*out[0], level, module, renamed);
-         }},
         {target_id::blif,
          [&, level, module](const streams& out, const bdd_written_names&) { a.BLIF_put(*out[0], level, module); }},
-        {target_id::vm,
-         [&, level, module](const streams& out, const bdd_written_names& renamed) {
-             a.VM_put(*out[0], level, module, renamed);
-         }},
         {target_id::ino,
          [&, level, module](const streams& out, const bdd_written_names& renamed) {
              a.INO_put_grafcet(*out[0], level, module, impulse_outputs, renamed);

@@ -69,7 +69,6 @@ public:
     // none writes a final line end.
     void put_basic_doc(std::ostream& out, int level) const;
     void put_blif(std::ostream& out, const String& net) const;
-    void put_esterel(std::ostream& out, int level) const;
     void put_c(std::ostream& out, const String& array, const std::list<String>& outputs, const String& prefix,
                const String& suffix, int level) const;
     // flags: one entry per variable index, 0 for an impulsive output.
@@ -155,7 +154,6 @@ public:
     // Writers of every equation in earliest-date order.
     void Put_basic_doc(std::ostream& out, int level) const;
     void Put_blif(std::ostream& out, const String& net) const;
-    void Put_esterel(std::ostream& out, int level) const;
     void Put_c(std::ostream& out, const String& array, const std::list<String>& outputs, const String& prefix,
                const String& suffix, int level) const;
     void Put_ino_grafcet(std::ostream& out, const String& array, const std::list<String>& outputs,

@@ -52,16 +52,6 @@ void Bddexpression::put_blif(std::ostream& out, const String& net) const
     out << (exp.link_type() == -1 ? "0 1" : "1 1") << endl;
 }
 
-void Bddexpression::put_esterel(std::ostream& out, int level) const
-{
-    const String v = writable_var_name();
-    if (v.empty())
-        return;
-    out << "  present [" << Esterel_sop_string(*wood->Manager(), exp, level) << "] then" << endl;
-    out << "    emit " << v << endl;
-    out << "  end present";
-}
-
 void Bddexpression::put_c(std::ostream& out, const String& array, const std::list<String>& outputs,
                           const String& prefix, const String& suffix, int) const
 {
@@ -146,18 +136,6 @@ void Bddexpressionwood::Put_blif(std::ostream& out, const String& net) const
     manager->Bdd_global_clear_marks();
     for (const Bddexpression* e : earliest_equations()) {
         e->put_blif(out, net);
-        out << endl;
-    }
-}
-
-void Bddexpressionwood::Put_esterel(std::ostream& out, int level) const
-{
-    bool first = true;
-    for (const Bddexpression* e : earliest_equations()) {
-        if (!first)
-            out << "  ||" << endl;
-        first = false;
-        e->put_esterel(out, level);
         out << endl;
     }
 }

@@ -88,11 +88,7 @@ public:
     // the variables alike): see names_in_targets().
     void TEV_put(std::ostream& out, int level, const String& module) const;
     void BLIF_put(std::ostream& out, int level, const String& module) const;
-    void LUSTRE_put(std::ostream& out, int level, const String& module, const bdd_written_names& renamed = {}) const;
     void DOC_put(std::ostream& out, int level, const String& module) const;
-    void ESTEREL_put(std::ostream& out, int level, const String& module,
-                     const bdd_written_names& renamed = {}) const;
-    void VM_put(std::ostream& out, int level, const String& module, const bdd_written_names& renamed = {}) const;
     void INO_put_grafcet(std::ostream& out, int level, const String& module,
                          const std::list<String>& impulsive_actions, const bdd_written_names& renamed = {}) const;
     void VHDL_put(std::ostream& out, int altera, const String& module, const bdd_written_names& renamed = {}) const;

@@ -127,40 +127,6 @@ void b_automaton::BLIF_put(std::ostream& out, int, const String& module) const
     out.flush();
 }
 
-void b_automaton::LUSTRE_put(std::ostream& out, int level, const String& module,
-                             const bdd_written_names& renamed) const
-{
-    const bdd_written_names_scope scope(manager_associe(), renamed);
-    const written_names w = names_as_written(*this, module);
-    out << "node " << w.module << (m == 0 ? String("(useless : bool)") : "(" + join(w.inputs, ", ") + ": bool)")
-        << endl;
-    if (a > 0)
-        out << "     returns (" << join(w.outputs, ", ") << ": bool);" << endl;
-    out << endl;
-    if (a == 0)
-        out << endl;
-    report_diagnostic("nb_var locale detecte: " + std::to_string(l));
-    std::cout << "nb_var locale detecte: " << l << endl;
-    if (l > 0)
-        out << "var " << join(w.locals, ", ") << ", " << join(w.states, ", ") << ": bool;";
-    else if (n > 0)
-        out << "var " << join(w.states, ", ") << ": bool;";
-    out << endl;
-    out << "let" << endl;
-    for (int i = 0; i < n; i++)
-        out << "  " << w.states[i] << "= " << (initial[i] == 1 ? "true" : "false") << "-> pre(" << w.nexts[i]
-            << ");" << endl;
-    out << endl;
-    if (wood->exp_number() > 0) {
-        out << "  /* internal definitions */" << endl;
-        wood->Put_basic_doc(out, level);
-        out << endl;
-    }
-    out << "tel" << endl;
-    out << endl;
-    out.flush();
-}
-
 void b_automaton::DOC_put(std::ostream& out, int level, const String& module) const
 {
     out << "module: " << module << endl << endl;
@@ -186,78 +152,6 @@ void b_automaton::DOC_put(std::ostream& out, int level, const String& module) co
         out << endl;
     }
     out << "fin de la documentation ..." << endl;
-    out << endl;
-    out.flush();
-}
-
-void b_automaton::ESTEREL_put(std::ostream& out, int level, const String& module,
-                              const bdd_written_names& renamed) const
-{
-    const bdd_written_names_scope scope(manager_associe(), renamed);
-    const written_names w = names_as_written(*this, module);
-    out << "module " << w.module << ":" << endl;
-    if (m > 0)
-        out << "input " << join(w.inputs, ", \n       ") << ";" << endl;
-    if (a > 0)
-        out << "output " << join(w.outputs, ", \n        ") << ";" << endl;
-    out << endl;
-    if (n + l > 0)
-        out << "signal " << join(concatenation({&w.states, &w.nexts, &w.locals}), ", ") << " in" << endl << endl;
-    for (int i = 0; i < n; i++) {
-        out << "  [" << endl;
-        if (initial[i] == 1)
-            out << "    emit " << w.states[i] << ";" << endl;
-        out << "    run my_pre [signal " << w.nexts[i] << " / S, "
-            << "  " << w.states[i] << " / preS]" << endl;
-        out << "  ]" << endl;
-        out << "  ||" << endl;
-    }
-    out << endl;
-    if (wood->exp_number() > 0) {
-        out << "  loop" << endl;
-        out << "    [" << endl;
-        wood->Put_esterel(out, level);
-        out << endl;
-    }
-    out << "    ]" << endl;
-    out << "  each tick" << endl;
-    out << endl;
-    out << "end signal" << endl;
-    out << "end module" << endl;
-    out << endl;
-    out.flush();
-}
-
-void b_automaton::VM_put(std::ostream& out, int level, const String& module, const bdd_written_names& renamed) const
-{
-    const bdd_written_names_scope scope(manager_associe(), renamed);
-    const written_names w = names_as_written(*this, module);
-    out << "module " << w.module << ":" << endl;
-    if (m > 0)
-        out << "Input: " << join(w.inputs, ", ") << ";" << endl;
-    if (a > 0)
-        out << "Output: " << join(w.outputs, ", ") << ";" << endl;
-    out << endl;
-    // The line end below closes the "{" line, or stands alone without locals.
-    if (l > 0)
-        out << "local " << join(w.locals, ", ") << endl << "{";
-    out << endl;
-    out << "Mealy Machine" << endl;
-    out << endl;
-    if (n > 0) {
-        out << "Register: " << endl;
-        for (int i = 0; i < n; i++)
-            out << w.states[i] << " : " << (initial[i] == 1 ? "1" : "0") << " : " << w.nexts[i]
-                << (i + 1 < n ? "," : ";") << endl;
-        out << endl;
-    }
-    if (wood->exp_number() > 0) {
-        wood->Put_basic_doc(out, level);
-        out << endl;
-    }
-    if (l > 0)
-        out << "}" << endl;
-    out << "end" << endl;
     out << endl;
     out.flush();
 }

@@ -170,9 +170,6 @@ public:
     // target_names.h and names_in_targets().
     void SC_put(std::ostream& out, int level) const;
     void TEV_put(std::ostream& out, int level, const bdd_written_names& renamed = {}) const;
-    void LUSTRE_put(std::ostream& out, int level, const bdd_written_names& renamed = {}) const;
-    void ESTEREL_put(std::ostream& out, int level, const bdd_written_names& renamed = {}) const;
-    void VM_put(std::ostream& out, int level, const bdd_written_names& renamed = {}) const;
     void BLIF_put(std::ostream& out, int level) const;
     void VHDL_put(std::ostream& out, int altera, int level, const bdd_written_names& renamed = {}) const;
     void ino_put_grafcet(std::ostream& out, int level, std::list<String>& impulsive_actions,
@@ -205,9 +202,6 @@ private:
     // ".model", ".inputs", ".outputs" and one ".latch" per step: the head of
     // the .fba file and of the BLIF netlist.
     void put_netlist_head(std::ostream& out) const;
-    // "  X<step>next= <next state>;" per step, then "  <action>= <emission>;"
-    // per action, each block followed by an empty line (Lustre and Vemo).
-    void put_equations(std::ostream& out, int level) const;
     // The name a target writes for name: its written name while a writer's
     // renamings are set on the manager, else name itself.
     String written(const String& name) const { return manager->Written_name(name); }

@@ -75,6 +75,22 @@ void Equations_put(std::ostream& out, const synchronous_program& program, int le
     }
 }
 
+void Next_states_and_outputs_put(std::ostream& out, const synchronous_program& program, int level)
+{
+    bddpp_manager* manager = program.manager;
+    auto equation = [&](const String& signal) {
+        out << "  " << manager->Written_name(signal) << "= ";
+        manager->Print_sop(" or ", " and ", "not ", "", out, program.function_of(signal), level);
+        out << ";" << std::endl;
+    };
+    for (const program_register& r : program.registers)
+        equation(r.next);
+    out << std::endl;
+    for (const String& output : program.outputs)
+        equation(output);
+    out << std::endl;
+}
+
 namespace {
 
 bool identifier_char(char c)

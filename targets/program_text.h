@@ -29,6 +29,11 @@ written_names names_as_written(const synchronous_program& program);
 // " or ", " and ", "not " at the level (the equations' basic notation).
 void Equations_put(std::ostream& out, const synchronous_program& program, int level);
 
+// "  next= cover;" per register, then "  output= cover;" per output, each block
+// followed by an empty line, the covers in the same notation (the reachable
+// situations' equations in Lustre and Vemo).
+void Next_states_and_outputs_put(std::ostream& out, const synchronous_program& program, int level);
+
 // The size of a node array: one more than the largest node number that text
 // writes as name + open + number (name not inside a longer identifier), and
 // 1 when it writes none. Each file then depends only on the chart and its own

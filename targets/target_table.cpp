@@ -11,6 +11,12 @@ void Verilog_put(const std::vector<std::ostream*>& files, const synchronous_prog
                  const writer_settings& settings);
 void Own_dump_put(const std::vector<std::ostream*>& files, const synchronous_program& program,
                   const writer_settings& settings);
+void Lustre_put(const std::vector<std::ostream*>& files, const synchronous_program& program,
+                const writer_settings& settings);
+void Esterel_put(const std::vector<std::ostream*>& files, const synchronous_program& program,
+                 const writer_settings& settings);
+void Vemo_put(const std::vector<std::ostream*>& files, const synchronous_program& program,
+              const writer_settings& settings);
 
 namespace {
 
@@ -30,13 +36,13 @@ const std::vector<target_row> rows = {
     // The equational TEV writer writes no name, nor any function.
     {target_id::tev, "-tev", {".ba"}, nullptr, N::enlarged, L::tev, std::nullopt, E::written, nullptr, U::covers, U::none, false, false,
      false, "boolean equations for the TEV analyser (.ba)", 1, 6, "tev", std::nullopt},
-    {target_id::esterel, "-esterel", {".strl"}, nullptr, N::none, L::esterel, L::esterel, E::written, nullptr, U::covers, U::covers,
+    {target_id::esterel, "-esterel", {".strl"}, Esterel_put, N::none, L::esterel, L::esterel, E::written, nullptr, U::covers, U::covers,
      false, false, false, "Esterel module (.strl)", 3, 0, "esterel", std::nullopt},
-    {target_id::lustre, "-lustre", {".lus"}, nullptr, N::enlarged, L::lustre, L::lustre, E::written, nullptr, U::covers, U::covers, false,
+    {target_id::lustre, "-lustre", {".lus"}, Lustre_put, N::enlarged, L::lustre, L::lustre, E::written, nullptr, U::covers, U::covers, false,
      false, false, "Lustre node (.lus)", 2, 1, "lustre", std::nullopt},
     {target_id::blif, "-blif", {".blif"}, nullptr, N::netlist, std::nullopt, std::nullopt, E::written, nullptr, U::covers,
      U::node_network, true, false, false, "BLIF netlist (.blif)", 5, 4, "blif", std::nullopt},
-    {target_id::vm, "-vm", {".vm"}, nullptr, N::enlarged, L::vemo, L::vemo, E::written, nullptr, U::covers, U::covers, false, false, false,
+    {target_id::vm, "-vm", {".vm"}, Vemo_put, N::enlarged, L::vemo, L::vemo, E::written, nullptr, U::covers, U::covers, false, false, false,
      "Vemo module (.vm)", 4, 5, "vm", std::nullopt},
     {target_id::fba, "-intern", {".fba"}, Own_dump_put, N::none, std::nullopt, std::nullopt, E::skipped, nullptr, U::covers, U::none, false,
      false, false, "the automaton's own dump (.fba; not with -equational)", 11, -1, nullptr, std::nullopt},

@@ -345,7 +345,7 @@ TEST(EquationalCompilation, NodesAreCreatedInTheOrderOfTheTables)
         [](const b_automaton& b, std::ostream& out) { b.VHDL_put(out, 0, "m"); },
         [](const b_automaton& b, std::ostream& out) { b.BLIF_put(out, 0, "m"); },
         [](const b_automaton& b, std::ostream& out) { b.INO_put_grafcet(out, 0, "m", {}); },
-        [](const b_automaton& b, std::ostream& out) { b.LUSTRE_put(out, 2, "m"); },
+        [](const b_automaton& b, std::ostream& out) { put_target(b, "m", target_id::lustre, out, {2}); },
     };
     for (const Case& c : cases) {
         compiled r = compile(c.chart);

@@ -94,9 +94,9 @@ TEST(EquationWriters, TwoStepChartGoldenFiles)
         const char* golden;
         writer write;
     } cases[] = {
-        {"two_step.lus", [](const b_automaton& b, std::ostream& out) { b.LUSTRE_put(out, 1, "deux"); }},
-        {"two_step.strl", [](const b_automaton& b, std::ostream& out) { b.ESTEREL_put(out, 1, "deux"); }},
-        {"two_step.vm", [](const b_automaton& b, std::ostream& out) { b.VM_put(out, 1, "deux"); }},
+        {"two_step.lus", [](const b_automaton& b, std::ostream& out) { put_target(b, "deux", target_id::lustre, out, {1}); }},
+        {"two_step.strl", [](const b_automaton& b, std::ostream& out) { put_target(b, "deux", target_id::esterel, out, {1}); }},
+        {"two_step.vm", [](const b_automaton& b, std::ostream& out) { put_target(b, "deux", target_id::vm, out, {1}); }},
         {"two_step.doc", [](const b_automaton& b, std::ostream& out) { b.DOC_put(out, 1, "deux"); }},
         {"two_step.v", [](const b_automaton& b, std::ostream& out) { put_target(b, "deux", target_id::verilog, out, {1}); }},
     };
@@ -112,7 +112,7 @@ TEST(EquationWriters, LustreReportsTheLocalCount)
     std::ostringstream out;
     CaptureStdout();
     CaptureStderr();
-    automaton->LUSTRE_put(out, 0, "deux");
+    put_target(*automaton, "deux", target_id::lustre, out, {0});
     EXPECT_EQ(GetCapturedStdout(), "nb_var locale detecte: 12\n");
     EXPECT_EQ(GetCapturedStderr(), "nb_var locale detecte: 12\n");
 }
@@ -145,13 +145,13 @@ TEST(EquationWriters, OneStepWithoutInputsOrOutputs)
         writer write;
         std::string expected;
     } cases[] = {
-        {"lustre", [](const b_automaton& b, std::ostream& out) { b.LUSTRE_put(out, 0, "m"); },
+        {"lustre", [](const b_automaton& b, std::ostream& out) { put_target(b, "m", target_id::lustre, out, {0}); },
          "node m(useless : bool)\n\n\n"
          "var X1_Reset, X1_Set, RE1, FE1, ZX1, RTL1, X1: bool;\n"
          "let\n  X1= true-> pre(X1next);\n\n"
          "  /* internal definitions */\n" +
              basic_doc + "\ntel\n\n"},
-        {"esterel", [](const b_automaton& b, std::ostream& out) { b.ESTEREL_put(out, 0, "m"); },
+        {"esterel", [](const b_automaton& b, std::ostream& out) { put_target(b, "m", target_id::esterel, out, {0}); },
          "module m:\n\n"
          "signal X1, X1next, X1_Reset, X1_Set, RE1, FE1, ZX1, RTL1 in\n\n"
          "  [\n    emit X1;\n    run my_pre [signal X1next / S,   X1 / preS]\n  ]\n  ||\n\n"
@@ -168,7 +168,7 @@ TEST(EquationWriters, OneStepWithoutInputsOrOutputs)
              "] then\n    emit ZX1\n  end present\n  ||\n"
              "  present [X1 or not X1 and X1_Set] then\n    emit RTL1\n  end present\n\n"
              "    ]\n  each tick\n\nend signal\nend module\n\n"},
-        {"vemo", [](const b_automaton& b, std::ostream& out) { b.VM_put(out, 0, "m"); },
+        {"vemo", [](const b_automaton& b, std::ostream& out) { put_target(b, "m", target_id::vm, out, {0}); },
          "module m:\n\n"
          "local X1_Reset, X1_Set, RE1, FE1, ZX1, RTL1\n{\n"
          "Mealy Machine\n\n"
@@ -326,14 +326,14 @@ TEST(EquationWriters, RegistersOfEveryInitialValue)
          " - Bvaleur initiale: false, prochaine valeur: Bn\n"
          " - Cvaleur initiale: ???, prochaine valeur: Cn\n\n"
          "fin de la documentation ...\n\n"},
-        {"vemo", [](const b_automaton& b, std::ostream& out) { b.VM_put(out, 0, "r"); },
+        {"vemo", [](const b_automaton& b, std::ostream& out) { put_target(b, "r", target_id::vm, out, {0}); },
          "module r:\n\n\nMealy Machine\n\nRegister: \nA : 1 : An,\nB : 0 : Bn,\nC : 0 : Cn;\n\nend\n\n"},
-        {"lustre", [](const b_automaton& b, std::ostream& out) { b.LUSTRE_put(out, 0, "r"); },
+        {"lustre", [](const b_automaton& b, std::ostream& out) { put_target(b, "r", target_id::lustre, out, {0}); },
          "node r(useless : bool)\n\n\nvar A, B, C: bool;\nlet\n"
          "  A= true-> pre(An);\n  B= false-> pre(Bn);\n  C= false-> pre(Cn);\n\ntel\n\n"},
         {"blif", [](const b_automaton& b, std::ostream& out) { b.BLIF_put(out, 0, "r"); },
          ".model r\n\n.latch An A 1\n.latch Bn B 0\n.latch Cn C 0\n\n\n.end\n\n"},
-        {"esterel", [](const b_automaton& b, std::ostream& out) { b.ESTEREL_put(out, 0, "r"); },
+        {"esterel", [](const b_automaton& b, std::ostream& out) { put_target(b, "r", target_id::esterel, out, {0}); },
          "module r:\n\nsignal A, B, C, An, Bn, Cn in\n\n"
          "  [\n    emit A;\n    run my_pre [signal An / S,   A / preS]\n  ]\n  ||\n"
          "  [\n    run my_pre [signal Bn / S,   B / preS]\n  ]\n  ||\n"
@@ -391,15 +391,15 @@ TEST(EquationWriters, ReservedNamesWrittenAsIfTheyWereTheWrittenOnes)
     } cases[] = {
         {"esterel", target_language::esterel,
          [](const b_automaton& b, std::ostream& o, const String& m, const bdd_written_names& r) {
-             b.ESTEREL_put(o, 1, m, r);
+             put_target(b, m, target_id::esterel, o, {1, false, r});
          }},
         {"lustre", target_language::lustre,
          [](const b_automaton& b, std::ostream& o, const String& m, const bdd_written_names& r) {
-             b.LUSTRE_put(o, 1, m, r);
+             put_target(b, m, target_id::lustre, o, {1, false, r});
          }},
         {"vemo", target_language::vemo,
          [](const b_automaton& b, std::ostream& o, const String& m, const bdd_written_names& r) {
-             b.VM_put(o, 1, m, r);
+             put_target(b, m, target_id::vm, o, {1, false, r});
          }},
         {"c", target_language::c,
          [](const b_automaton& b, std::ostream& o, const String& m, const bdd_written_names& r) {

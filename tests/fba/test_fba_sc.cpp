@@ -1,6 +1,7 @@
 // The SC writer's net enumeration and the cases the door and press golden
 // files leave out: emissions that are bare variables, shared nets, and
 // constant next-state functions.
+#include "targets/target_writing.h"
 #include "fba/fba_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,7 @@ end:
 endmodule:
 )");
     std::ostringstream vemo;
-    fba->VM_put(vemo, 0);
+    put_target(*fba, target_id::vm, vemo, {0});
     EXPECT_EQ(vemo.str(), R"(module relay:
 Input: x;
 Output: hold, echo, twin;

@@ -24,15 +24,15 @@ TEST(FbaWriters, LevelReachesEveryExpression)
     } cases[] = {
         {"sc", [&](std::ostream& o, int l) { fba->SC_put(o, l); },
          [&](int l) { return "-- " + m->Print_sop_to_String(" or ", " and ", "not ", "", next, l) + "\n"; }},
-        {"lustre", [&](std::ostream& o, int l) { fba->LUSTRE_put(o, l); },
+        {"lustre", [&](std::ostream& o, int l) { put_target(*fba, target_id::lustre, o, {l}); },
          [&](int l) { return "X1next= " + m->Print_sop_to_String(" or ", " and ", "not ", "", next, l) + ";"; }},
-        {"vemo", [&](std::ostream& o, int l) { fba->VM_put(o, l); },
+        {"vemo", [&](std::ostream& o, int l) { put_target(*fba, target_id::vm, o, {l}); },
          [&](int l) { return "X1next= " + m->Print_sop_to_String(" or ", " and ", "not ", "", next, l) + ";"; }},
         {"tev", [&](std::ostream& o, int l) { fba->TEV_put(o, l); },
          [&](int l) { return "X1next= " + m->Print_sop_to_String(" or ", " and ", "not ", "", next, l) + ";"; }},
         {"doc", [&](std::ostream& o, int l) { fba->DOC_put(o, l); },
          [&](int l) { return "X1next1= " + m->Print_sop_to_String(" or ", " and ", "not ", "", up, l) + "\n"; }},
-        {"esterel", [&](std::ostream& o, int l) { fba->ESTEREL_put(o, l); },
+        {"esterel", [&](std::ostream& o, int l) { put_target(*fba, target_id::esterel, o, {l}); },
          [&](int l) { return "[ " + m->Print_sop_to_String(" or ", " and ", "not ", "", up, l) + " ]"; }},
         {"c", [&](std::ostream& o, int l) {
              std::ostringstream header;
@@ -120,9 +120,9 @@ TEST(FbaWriters, EmptyAutomatonStillGivesWholeFiles)
         fba.FBA_put(out, level);
         fba.SC_put(out, level);
         fba.TEV_put(out, level);
-        fba.LUSTRE_put(out, level);
-        fba.ESTEREL_put(out, level);
-        fba.VM_put(out, level);
+        put_target(fba, target_id::lustre, out, {level});
+        put_target(fba, target_id::esterel, out, {level});
+        put_target(fba, target_id::vm, out, {level});
         fba.BLIF_put(out, level);
         fba.VHDL_put(out, 1, level);
         put_target(fba, target_id::c, {&out, &header}, {level});
