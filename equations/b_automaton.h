@@ -86,10 +86,8 @@ public:
     // Writers: one complete file each. Where a language reserves names,
     // renamed gives the names written in their place (the module name and
     // the variables alike): see names_in_targets().
-    void TEV_put(std::ostream& out, int level, const String& module) const;
     void BLIF_put(std::ostream& out, int level, const String& module) const;
     void LUSTRE_put(std::ostream& out, int level, const String& module, const bdd_written_names& renamed = {}) const;
-    void DOC_put(std::ostream& out, int level, const String& module) const;
     void ESTEREL_put(std::ostream& out, int level, const String& module,
                      const bdd_written_names& renamed = {}) const;
     void VM_put(std::ostream& out, int level, const String& module, const bdd_written_names& renamed = {}) const;
