@@ -315,9 +315,6 @@ target_writers reachable_writers(const FBA& automaton, const run_options& option
     writers.names = automaton.names_in_targets();
     writers.program = [&](const target_row& row) { return automaton.program(row.reachable_next, impulse_outputs); };
     writers.write = {
-        {target_id::sc, [&, level](const streams& out, const bdd_written_names&) { automaton.SC_put(*out[0], level); }},
-        {target_id::tev, [&, level](const streams& out,
-                                    const bdd_written_names& renamed) { automaton.TEV_put(*out[0], level, renamed); }},
         {target_id::blif,
          [&, level](const streams& out, const bdd_written_names&) { automaton.BLIF_put(*out[0], level); }},
         {target_id::ino,
@@ -329,8 +326,6 @@ target_writers reachable_writers(const FBA& automaton, const run_options& option
          [&, level, altera](const streams& out, const bdd_written_names& renamed) {
              automaton.VHDL_put(*out[0], altera, level, renamed);
          }},
-        {target_id::doc,
-         [&, level](const streams& out, const bdd_written_names&) { automaton.DOC_put(*out[0], level); }},
     };
     return writers;
 }
@@ -346,8 +341,6 @@ target_writers equational_writers(const b_automaton& a, const String& module, co
     writers.names = a.names_in_targets(module);
     writers.program = [&, module](const target_row&) { return a.program(module, impulse_outputs); };
     writers.write = {
-        {target_id::tev,
-         [&, level, module](const streams& out, const bdd_written_names&) { a.TEV_put(*out[0], level, module); }},
         {target_id::blif,
          [&, level, module](const streams& out, const bdd_written_names&) { a.BLIF_put(*out[0], level, module); }},
         {target_id::ino,
@@ -358,8 +351,6 @@ target_writers equational_writers(const b_automaton& a, const String& module, co
          [&, altera, module](const streams& out, const bdd_written_names& renamed) {
              a.VHDL_put(*out[0], altera, module, renamed);
          }},
-        {target_id::doc,
-         [&, level, module](const streams& out, const bdd_written_names&) { a.DOC_put(*out[0], level, module); }},
     };
     return writers;
 }

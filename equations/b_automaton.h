@@ -86,9 +86,7 @@ public:
     // Writers: one complete file each. Where a language reserves names,
     // renamed gives the names written in their place (the module name and
     // the variables alike): see names_in_targets().
-    void TEV_put(std::ostream& out, int level, const String& module) const;
     void BLIF_put(std::ostream& out, int level, const String& module) const;
-    void DOC_put(std::ostream& out, int level, const String& module) const;
     void INO_put_grafcet(std::ostream& out, int level, const String& module,
                          const std::list<String>& impulsive_actions, const bdd_written_names& renamed = {}) const;
     void VHDL_put(std::ostream& out, int altera, const String& module, const bdd_written_names& renamed = {}) const;

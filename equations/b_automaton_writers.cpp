@@ -103,12 +103,6 @@ std::vector<String> b_automaton::names_in_targets(const String& module) const
     return names;
 }
 
-void b_automaton::TEV_put(std::ostream& out, int, const String&) const
-{
-    report_diagnostic("to do !");
-    out.flush();
-}
-
 void b_automaton::BLIF_put(std::ostream& out, int, const String& module) const
 {
     out << ".model " << module << endl;
@@ -123,35 +117,6 @@ void b_automaton::BLIF_put(std::ostream& out, int, const String& module) const
     wood->Put_blif(out, "node");
     out << endl;
     out << ".end" << endl;
-    out << endl;
-    out.flush();
-}
-
-void b_automaton::DOC_put(std::ostream& out, int level, const String& module) const
-{
-    out << "module: " << module << endl << endl;
-    if (m == 0)
-        out << "Aucune Entree ..." << endl;
-    else
-        out << "Entree(s) booleenne(s): " << join(inputs, ", ") << endl;
-    out << endl;
-    if (a == 0)
-        out << "Aucune Sortie ..." << endl;
-    else
-        out << "Sortie(s) booleenne(s): " << join(outputs, ", ") << endl;
-    out << endl;
-    out << "Registre(s):" << endl;
-    for (int i = 0; i < n; i++) {
-        const char* value = initial[i] == 1 ? "true" : initial[i] == 0 ? "false" : "???";
-        out << " - " << states[i] << "valeur initiale: " << value << ", prochaine valeur: " << nexts[i] << endl;
-    }
-    out << endl;
-    if (wood->exp_number() > 0) {
-        out << "Equation(s):" << endl;
-        wood->Put_basic_doc(out, level);
-        out << endl;
-    }
-    out << "fin de la documentation ..." << endl;
     out << endl;
     out.flush();
 }

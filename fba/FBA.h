@@ -168,13 +168,10 @@ public:
     // language reserves names, renamed gives the names written in their
     // place (module, inputs, actions and BDD variables alike): see
     // target_names.h and names_in_targets().
-    void SC_put(std::ostream& out, int level) const;
-    void TEV_put(std::ostream& out, int level, const bdd_written_names& renamed = {}) const;
     void BLIF_put(std::ostream& out, int level) const;
     void VHDL_put(std::ostream& out, int altera, int level, const bdd_written_names& renamed = {}) const;
     void ino_put_grafcet(std::ostream& out, int level, std::list<String>& impulsive_actions,
                          const bdd_written_names& renamed = {}) const;
-    void DOC_put(std::ostream& out, int level) const;
     // The automaton as a synchronous program: one register per step, loaded
     // from the next state of the form asked for, and the actions, of which
     // impulse_outputs are impulses. Builds the next-state functions of that
@@ -183,15 +180,6 @@ public:
     // Every name that the targets write: the module name, the inputs, the
     // BDD variables of the steps and the actions.
     std::vector<String> names_in_targets() const;
-
-    // Net enumeration of the SC writer: appends f after its cofactors unless
-    // f is constant or already listed.
-    void enumeration_bdd(std::list<bdd>& L, const bdd& f) const;
-    // Position of the last entry of table equivalent to f; -1 for a constant
-    // or an absent function.
-    int internal_enum_numero_associee_bdd(const bdd& f, const bdd* table, int size) const;
-    // "0", "1", the variable's name, or "wire" + position ("wire?" if absent).
-    String internal_enum_nom_associee_bdd(const bdd& f, const bdd* table, int size) const;
 
     friend std::ostream& operator<<(std::ostream& out, const FBA& fba);
 

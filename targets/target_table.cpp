@@ -17,6 +17,12 @@ void Esterel_put(const std::vector<std::ostream*>& files, const synchronous_prog
                  const writer_settings& settings);
 void Vemo_put(const std::vector<std::ostream*>& files, const synchronous_program& program,
               const writer_settings& settings);
+void SC_put(const std::vector<std::ostream*>& files, const synchronous_program& program,
+            const writer_settings& settings);
+void TEV_put(const std::vector<std::ostream*>& files, const synchronous_program& program,
+             const writer_settings& settings);
+void Doc_put(const std::vector<std::ostream*>& files, const synchronous_program& program,
+             const writer_settings& settings);
 
 namespace {
 
@@ -30,11 +36,11 @@ const std::vector<target_row> rows = {
     // id, option, extensions, writer, default mode's next states, language, equational language, equational mode, refusal,
     // level (default, equational), prints node numbers, builds nodes, completed by run time,
     // help, help rank, window rank, window label, flavour
-    {target_id::sc, "-sc", {".sc"}, nullptr, N::enlarged, std::nullopt, std::nullopt, E::refused,
+    {target_id::sc, "-sc", {".sc"}, SC_put, N::enlarged, std::nullopt, std::nullopt, E::refused,
      "SC generation is incompatible with the equationnal compilation mode", U::covers, U::none, false, false, false,
      "SC circuit for the Esterel tool chain (.sc; not with\n-equational)", 0, 7, "sc", std::nullopt},
     // The equational TEV writer writes no name, nor any function.
-    {target_id::tev, "-tev", {".ba"}, nullptr, N::enlarged, L::tev, std::nullopt, E::written, nullptr, U::covers, U::none, false, false,
+    {target_id::tev, "-tev", {".ba"}, TEV_put, N::enlarged, L::tev, std::nullopt, E::written, nullptr, U::covers, U::none, false, false,
      false, "boolean equations for the TEV analyser (.ba)", 1, 6, "tev", std::nullopt},
     {target_id::esterel, "-esterel", {".strl"}, Esterel_put, N::none, L::esterel, L::esterel, E::written, nullptr, U::covers, U::covers,
      false, false, false, "Esterel module (.strl)", 3, 0, "esterel", std::nullopt},
@@ -53,7 +59,7 @@ const std::vector<target_row> rows = {
     {target_id::vhdl, "-vhdl", {".vhd"}, nullptr, N::enlarged, L::vhdl, L::vhdl, E::written, nullptr, U::covers, U::node_network, true,
      false, false, "VHDL entity and architecture (.vhd)", 6, 2, "vhdl",
      target_flavour{"-altera", "the VHDL file with std_logic, for Altera devices", "altera"}},
-    {target_id::doc, "-doc", {".doc"}, nullptr, N::enlarged, std::nullopt, std::nullopt, E::written, nullptr, U::covers, U::covers, false,
+    {target_id::doc, "-doc", {".doc"}, Doc_put, N::enlarged, std::nullopt, std::nullopt, E::written, nullptr, U::covers, U::covers, false,
      false, true, "documentation in French (.doc)", 10, 10, "documentation", std::nullopt},
     // Its covers may build nodes that no other target may see.
     {target_id::verilog, "-verilog", {".v"}, Verilog_put, N::netlist, L::verilog, L::verilog, E::written, nullptr, U::covers, U::covers,

@@ -97,7 +97,7 @@ TEST(EquationWriters, TwoStepChartGoldenFiles)
         {"two_step.lus", [](const b_automaton& b, std::ostream& out) { put_target(b, "deux", target_id::lustre, out, {1}); }},
         {"two_step.strl", [](const b_automaton& b, std::ostream& out) { put_target(b, "deux", target_id::esterel, out, {1}); }},
         {"two_step.vm", [](const b_automaton& b, std::ostream& out) { put_target(b, "deux", target_id::vm, out, {1}); }},
-        {"two_step.doc", [](const b_automaton& b, std::ostream& out) { b.DOC_put(out, 1, "deux"); }},
+        {"two_step.doc", [](const b_automaton& b, std::ostream& out) { put_target(b, "deux", target_id::doc, out, {1}); }},
         {"two_step.v", [](const b_automaton& b, std::ostream& out) { put_target(b, "deux", target_id::verilog, out, {1}); }},
     };
     for (const Case& c : cases)
@@ -122,7 +122,7 @@ TEST(EquationWriters, TevIsAStub)
     std::unique_ptr<b_automaton> automaton = sorted(two_step_chart());
     std::ostringstream out;
     CaptureStderr();
-    automaton->TEV_put(out, 2, "deux");
+    put_target(*automaton, "deux", target_id::tev, out, {2});
     EXPECT_EQ(GetCapturedStderr(), "to do !\n");
     EXPECT_EQ(out.str(), "");
 }
@@ -174,7 +174,7 @@ TEST(EquationWriters, OneStepWithoutInputsOrOutputs)
          "Mealy Machine\n\n"
          "Register: \nX1 : 1 : X1next;\n\n" +
              basic_doc + "\n}\nend\n\n"},
-        {"documentation", [](const b_automaton& b, std::ostream& out) { b.DOC_put(out, 0, "m"); },
+        {"documentation", [](const b_automaton& b, std::ostream& out) { put_target(b, "m", target_id::doc, out, {0}); },
          "module: m\n\nAucune Entree ...\n\nAucune Sortie ...\n\n"
          "Registre(s):\n - X1valeur initiale: true, prochaine valeur: X1next\n\n"
          "Equation(s):\n" +
@@ -320,7 +320,7 @@ TEST(EquationWriters, RegistersOfEveryInitialValue)
         writer write;
         std::string expected;
     } cases[] = {
-        {"documentation", [](const b_automaton& b, std::ostream& out) { b.DOC_put(out, 0, "r"); },
+        {"documentation", [](const b_automaton& b, std::ostream& out) { put_target(b, "r", target_id::doc, out, {0}); },
          "module: r\n\nAucune Entree ...\n\nAucune Sortie ...\n\nRegistre(s):\n"
          " - Avaleur initiale: true, prochaine valeur: An\n"
          " - Bvaleur initiale: false, prochaine valeur: Bn\n"

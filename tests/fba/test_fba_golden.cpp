@@ -35,12 +35,12 @@ std::map<std::string, std::string> write_all(const FBA& f, const golden_case& c)
 {
     std::map<std::string, std::function<void(std::ostream&)>> writers = {
         {"fba", [&](std::ostream& o) { f.FBA_put(o, c.level); }},
-        {"sc", [&](std::ostream& o) { f.SC_put(o, c.level); }},
+        {"sc", [&](std::ostream& o) { put_target(f, target_id::sc, o, {c.level}); }},
         {"lus", [&](std::ostream& o) { put_target(f, target_id::lustre, o, {c.level}); }},
         {"strl", [&](std::ostream& o) { put_target(f, target_id::esterel, o, {c.level}); }},
         {"vm", [&](std::ostream& o) { put_target(f, target_id::vm, o, {c.level}); }},
-        {"ba", [&](std::ostream& o) { f.TEV_put(o, c.level); }},
-        {"doc", [&](std::ostream& o) { f.DOC_put(o, c.level); }},
+        {"ba", [&](std::ostream& o) { put_target(f, target_id::tev, o, {c.level}); }},
+        {"doc", [&](std::ostream& o) { put_target(f, target_id::doc, o, {c.level}); }},
         {"blif", [&](std::ostream& o) { f.BLIF_put(o, c.level); }},
         {"vhd", [&](std::ostream& o) { f.VHDL_put(o, c.altera, c.level); }},
         {"v", [&](std::ostream& o) { put_target(f, target_id::verilog, o, {c.level}); }},

@@ -1,6 +1,6 @@
-// The SC writer's net enumeration and the cases the door and press golden
-// files leave out: emissions that are bare variables, shared nets, and
-// constant next-state functions.
+// The SC writer's cases that the door and press golden files leave out:
+// emissions that are bare variables, shared nets, and constant next-state
+// functions.
 #include "targets/target_writing.h"
 #include "fba/fba_fixtures.h"
 
@@ -15,7 +15,7 @@ namespace {
 std::string sc(const FBA& fba, int level)
 {
     std::ostringstream out;
-    fba.SC_put(out, level);
+    put_target(fba, target_id::sc, out, {level});
     return out.str();
 }
 
@@ -155,40 +155,4 @@ end:
 
 endmodule:
 )");
-}
-
-TEST(FbaSc, EnumerationListsChildrenBeforeParentsOnce)
-{
-    auto fba = build(press_chart());
-    bddpp_manager* m = fba->get_manager();
-    std::list<bdd> L;
-    for (int v = 0; v < fba->get_bdd_termes_number(); v++)
-        fba->enumeration_bdd(L, m->Bdd_var_by_index(v));
-    const bdd f = parse(*fba, "!a | !X5 & !e");
-    fba->enumeration_bdd(L, f);
-    fba->enumeration_bdd(L, f);
-    fba->enumeration_bdd(L, m->Bdd_one());
-    fba->enumeration_bdd(L, bdd());
-    const std::vector<bdd> table(L.begin(), L.end());
-    const std::vector<bdd> expected_tail = {parse(*fba, "!a"), parse(*fba, "!e"), parse(*fba, "!a | !e"), f};
-    ASSERT_EQ(table.size(), 10u);
-    EXPECT_EQ(std::vector<bdd>(table.begin() + 6, table.end()), expected_tail);
-
-    const int size = static_cast<int>(table.size());
-    const struct {
-        bdd f;
-        int position;
-        const char* label;
-    } cases[] = {
-        {m->Bdd_zero(), -1, "0"},
-        {m->Bdd_one(), -1, "1"},
-        {fba->termetobdd("e"), 5, "e"},
-        {parse(*fba, "!e"), 7, "wire7"},
-        {f, 9, "wire9"},
-        {parse(*fba, "a & e"), -1, "wire?"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(fba->internal_enum_numero_associee_bdd(c.f, table.data(), size), c.position) << c.label;
-        EXPECT_EQ(fba->internal_enum_nom_associee_bdd(c.f, table.data(), size), c.label);
-    }
 }

@@ -22,15 +22,15 @@ TEST(FbaWriters, LevelReachesEveryExpression)
         std::function<void(std::ostream&, int)> write;
         std::function<String(int)> expression;
     } cases[] = {
-        {"sc", [&](std::ostream& o, int l) { fba->SC_put(o, l); },
+        {"sc", [&](std::ostream& o, int l) { put_target(*fba, target_id::sc, o, {l}); },
          [&](int l) { return "-- " + m->Print_sop_to_String(" or ", " and ", "not ", "", next, l) + "\n"; }},
         {"lustre", [&](std::ostream& o, int l) { put_target(*fba, target_id::lustre, o, {l}); },
          [&](int l) { return "X1next= " + m->Print_sop_to_String(" or ", " and ", "not ", "", next, l) + ";"; }},
         {"vemo", [&](std::ostream& o, int l) { put_target(*fba, target_id::vm, o, {l}); },
          [&](int l) { return "X1next= " + m->Print_sop_to_String(" or ", " and ", "not ", "", next, l) + ";"; }},
-        {"tev", [&](std::ostream& o, int l) { fba->TEV_put(o, l); },
+        {"tev", [&](std::ostream& o, int l) { put_target(*fba, target_id::tev, o, {l}); },
          [&](int l) { return "X1next= " + m->Print_sop_to_String(" or ", " and ", "not ", "", next, l) + ";"; }},
-        {"doc", [&](std::ostream& o, int l) { fba->DOC_put(o, l); },
+        {"doc", [&](std::ostream& o, int l) { put_target(*fba, target_id::doc, o, {l}); },
          [&](int l) { return "X1next1= " + m->Print_sop_to_String(" or ", " and ", "not ", "", up, l) + "\n"; }},
         {"esterel", [&](std::ostream& o, int l) { put_target(*fba, target_id::esterel, o, {l}); },
          [&](int l) { return "[ " + m->Print_sop_to_String(" or ", " and ", "not ", "", up, l) + " ]"; }},
@@ -118,8 +118,8 @@ TEST(FbaWriters, EmptyAutomatonStillGivesWholeFiles)
     for (int level = 0; level <= 2; level++) {
         std::list<String> impulsive;
         fba.FBA_put(out, level);
-        fba.SC_put(out, level);
-        fba.TEV_put(out, level);
+        put_target(fba, target_id::sc, out, {level});
+        put_target(fba, target_id::tev, out, {level});
         put_target(fba, target_id::lustre, out, {level});
         put_target(fba, target_id::esterel, out, {level});
         put_target(fba, target_id::vm, out, {level});
@@ -127,7 +127,7 @@ TEST(FbaWriters, EmptyAutomatonStillGivesWholeFiles)
         fba.VHDL_put(out, 1, level);
         put_target(fba, target_id::c, {&out, &header}, {level});
         fba.ino_put_grafcet(out, level, impulsive);
-        fba.DOC_put(out, level);
+        put_target(fba, target_id::doc, out, {level});
     }
     testing::internal::GetCapturedStdout();
     EXPECT_NE(out.str().find("initial 1;\n"), std::string::npos);

@@ -152,7 +152,7 @@ TEST(TargetNames, FbaWritersWriteTheReservedNamesAsIfTheyWereTheWrittenOnes)
         write put;
     } cases[] = {
         {"tev", target_language::tev,
-         [](const FBA& f, std::ostream& o, const bdd_written_names& r) { f.TEV_put(o, 1, r); }},
+         [](const FBA& f, std::ostream& o, const bdd_written_names& r) { put_target(f, target_id::tev, o, {1, false, r}); }},
         {"esterel", target_language::esterel,
          [](const FBA& f, std::ostream& o, const bdd_written_names& r) { put_target(f, target_id::esterel, o, {1, false, r}); }},
         {"lustre", target_language::lustre,
