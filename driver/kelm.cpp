@@ -309,7 +309,6 @@ target_writers reachable_writers(const FBA& automaton, const run_options& option
                                  const std::list<String>& impulse_outputs)
 {
     const int level = options.level;
-    const int altera = options.altera;
     using streams = std::vector<std::ostream*>;
     target_writers writers;
     writers.names = automaton.names_in_targets();
@@ -326,19 +325,8 @@ target_writers reachable_writers(const FBA& automaton, const run_options& option
          [&, level](const streams& out, const bdd_written_names& renamed) {
              automaton.LUSTRE_put(*out[0], level, renamed);
          }},
-        {target_id::blif,
-         [&, level](const streams& out, const bdd_written_names&) { automaton.BLIF_put(*out[0], level); }},
         {target_id::vm, [&, level](const streams& out,
                                    const bdd_written_names& renamed) { automaton.VM_put(*out[0], level, renamed); }},
-        {target_id::ino,
-         [&, level](const streams& out, const bdd_written_names& renamed) {
-             std::list<String> impulsive = impulse_outputs;
-             automaton.ino_put_grafcet(*out[0], level, impulsive, renamed);
-         }},
-        {target_id::vhdl,
-         [&, level, altera](const streams& out, const bdd_written_names& renamed) {
-             automaton.VHDL_put(*out[0], altera, level, renamed);
-         }},
         {target_id::doc,
          [&, level](const streams& out, const bdd_written_names&) { automaton.DOC_put(*out[0], level); }},
     };
@@ -350,7 +338,6 @@ target_writers equational_writers(const b_automaton& a, const String& module, co
                                   const std::list<String>& impulse_outputs)
 {
     const int level = options.level;
-    const int altera = options.altera;
     using streams = std::vector<std::ostream*>;
     target_writers writers;
     writers.names = a.names_in_targets(module);
@@ -366,19 +353,9 @@ target_writers equational_writers(const b_automaton& a, const String& module, co
          [&, level, module](const streams& out, const bdd_written_names& renamed) {
              a.LUSTRE_put(*out[0], level, module, renamed);
          }},
-        {target_id::blif,
-         [&, level, module](const streams& out, const bdd_written_names&) { a.BLIF_put(*out[0], level, module); }},
         {target_id::vm,
          [&, level, module](const streams& out, const bdd_written_names& renamed) {
              a.VM_put(*out[0], level, module, renamed);
-         }},
-        {target_id::ino,
-         [&, level, module](const streams& out, const bdd_written_names& renamed) {
-             a.INO_put_grafcet(*out[0], level, module, impulse_outputs, renamed);
-         }},
-        {target_id::vhdl,
-         [&, altera, module](const streams& out, const bdd_written_names& renamed) {
-             a.VHDL_put(*out[0], altera, module, renamed);
          }},
         {target_id::doc,
          [&, level, module](const streams& out, const bdd_written_names&) { a.DOC_put(*out[0], level, module); }},

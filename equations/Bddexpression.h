@@ -68,14 +68,7 @@ public:
     // Writers of one equation for the equation writers of the automaton;
     // none writes a final line end.
     void put_basic_doc(std::ostream& out, int level) const;
-    void put_blif(std::ostream& out, const String& net) const;
     void put_esterel(std::ostream& out, int level) const;
-    void put_c(std::ostream& out, const String& array, const std::list<String>& outputs, const String& prefix,
-               const String& suffix, int level) const;
-    // flags: one entry per variable index, 0 for an impulsive output.
-    void put_ino_grafcet(std::ostream& out, const String& array, const std::list<String>& outputs,
-                         const String& prefix, const String& suffix, const std::vector<int>& flags) const;
-    void put_vhdl(std::ostream& out, const String& signal, const std::list<String>& outputs) const;
 
     friend std::ostream& operator<<(std::ostream& out, const Bddexpression& e);
 
@@ -84,7 +77,6 @@ private:
 
     // Name of the defined variable, or "" when the writers have nothing to write.
     String writable_var_name() const;
-    int is_output(const std::list<String>& outputs) const;
 
     Bddexpressionwood* wood;
     String name;
@@ -154,19 +146,7 @@ public:
 
     // Writers of every equation in earliest-date order.
     void Put_basic_doc(std::ostream& out, int level) const;
-    void Put_blif(std::ostream& out, const String& net) const;
     void Put_esterel(std::ostream& out, int level) const;
-    void Put_c(std::ostream& out, const String& array, const std::list<String>& outputs, const String& prefix,
-               const String& suffix, int level) const;
-    void Put_ino_grafcet(std::ostream& out, const String& array, const std::list<String>& outputs,
-                         const String& prefix, const String& suffix, const std::vector<int>& flags) const;
-    // internals: the internal signals the file declares (registers,
-    // next-state signals, locals); the node cell of each one that an
-    // equation reads is driven from its signal, as the process drives the
-    // cells of the inputs.
-    void Put_vhdl(std::ostream& out, const String& signal, const std::list<String>& inputs,
-                  const std::list<String>& outputs, const std::list<String>& resets,
-                  const std::list<String>& transitions, const std::list<String>& internals) const;
 
 private:
     friend class Bddexpression;

@@ -87,15 +87,11 @@ public:
     // renamed gives the names written in their place (the module name and
     // the variables alike): see names_in_targets().
     void TEV_put(std::ostream& out, int level, const String& module) const;
-    void BLIF_put(std::ostream& out, int level, const String& module) const;
     void LUSTRE_put(std::ostream& out, int level, const String& module, const bdd_written_names& renamed = {}) const;
     void DOC_put(std::ostream& out, int level, const String& module) const;
     void ESTEREL_put(std::ostream& out, int level, const String& module,
                      const bdd_written_names& renamed = {}) const;
     void VM_put(std::ostream& out, int level, const String& module, const bdd_written_names& renamed = {}) const;
-    void INO_put_grafcet(std::ostream& out, int level, const String& module,
-                         const std::list<String>& impulsive_actions, const bdd_written_names& renamed = {}) const;
-    void VHDL_put(std::ostream& out, int altera, const String& module, const bdd_written_names& renamed = {}) const;
     // The automaton as a synchronous program named module: its registers,
     // and every equation of the wood an assignment, in earliest-date order;
     // impulse_outputs are impulses.

@@ -173,10 +173,6 @@ public:
     void LUSTRE_put(std::ostream& out, int level, const bdd_written_names& renamed = {}) const;
     void ESTEREL_put(std::ostream& out, int level, const bdd_written_names& renamed = {}) const;
     void VM_put(std::ostream& out, int level, const bdd_written_names& renamed = {}) const;
-    void BLIF_put(std::ostream& out, int level) const;
-    void VHDL_put(std::ostream& out, int altera, int level, const bdd_written_names& renamed = {}) const;
-    void ino_put_grafcet(std::ostream& out, int level, std::list<String>& impulsive_actions,
-                         const bdd_written_names& renamed = {}) const;
     void DOC_put(std::ostream& out, int level) const;
     // The automaton as a synchronous program: one register per step, loaded
     // from the next state of the form asked for, and the actions, of which
@@ -199,12 +195,6 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const FBA& fba);
 
 private:
-    // One ".names" block: the variables f reads, output, then one row of
-    // literals per cube of f's cover at level, or "0" / "1" for a constant.
-    void put_cover(std::ostream& out, const bdd& f, const String& output, int level) const;
-    // ".model", ".inputs", ".outputs" and one ".latch" per step: the head of
-    // the .fba file and of the BLIF netlist.
-    void put_netlist_head(std::ostream& out) const;
     // "  X<step>next= <next state>;" per step, then "  <action>= <emission>;"
     // per action, each block followed by an empty line (Lustre and Vemo).
     void put_equations(std::ostream& out, int level) const;
