@@ -173,16 +173,11 @@ int batch_asked_by_environment()
     return value && *value && String(value) != "0";
 }
 
-// The writers of one automaton, each bound to it and to the run's options,
-// and every name that its targets write. A writer receives one stream per
-// extension of its target, and the names to write in place of the reserved
-// names of its language.
-using file_writer = std::function<void(const std::vector<std::ostream*>& files, const bdd_written_names& renamed)>;
+// What the writers need of one automaton: every name that its targets write,
+// and the program that it hands to a row's writer.
 struct target_writers {
     std::vector<String> names;
-    // The program that the automaton hands to a row's writer.
     std::function<synchronous_program(const target_row& row)> program;
-    std::map<target_id, file_writer> write;
 };
 
 // The names that a file of the language writes in place of its reserved
@@ -233,12 +228,8 @@ void generate_outputs(target_files& files, const target_writers& writers, const 
             if (!warning.empty())
                 report_warning(warning);
         }
-        auto found = writers.write.find(row.id);
         auto write = [&](const std::vector<std::ostream*>& streams) {
-            if (row.writer)
-                write_target(row, streams, writers.program(row), {options.level, options.altera != 0}, renamed);
-            else if (found != writers.write.end())
-                found->second(streams, renamed);
+            write_target(row, streams, writers.program(row), {options.level, options.altera != 0}, renamed);
         };
         if (row.extensions.size() == 2)
             files.write_pair(row.extensions[0], row.extensions[1], [&](std::ostream& first, std::ostream& second) {
@@ -304,55 +295,16 @@ void write_run(target_files& files, const run_options& options, const std::funct
                        "\", firing the chart does not end where the automaton does (see the .run file)");
 }
 
-// The writers of the default mode's automaton, bound to the run's options.
-target_writers reachable_writers(const FBA& automaton, const run_options& options,
-                                 const std::list<String>& impulse_outputs)
+// The default mode's automaton hands each writer the next states its row asks for.
+target_writers reachable_writers(const FBA& automaton, const std::list<String>& impulse_outputs)
 {
-    const int level = options.level;
-    const int altera = options.altera;
-    using streams = std::vector<std::ostream*>;
-    target_writers writers;
-    writers.names = automaton.names_in_targets();
-    writers.program = [&](const target_row& row) { return automaton.program(row.reachable_next, impulse_outputs); };
-    writers.write = {
-        {target_id::blif,
-         [&, level](const streams& out, const bdd_written_names&) { automaton.BLIF_put(*out[0], level); }},
-        {target_id::ino,
-         [&, level](const streams& out, const bdd_written_names& renamed) {
-             std::list<String> impulsive = impulse_outputs;
-             automaton.ino_put_grafcet(*out[0], level, impulsive, renamed);
-         }},
-        {target_id::vhdl,
-         [&, level, altera](const streams& out, const bdd_written_names& renamed) {
-             automaton.VHDL_put(*out[0], altera, level, renamed);
-         }},
-    };
-    return writers;
+    return {automaton.names_in_targets(),
+            [&](const target_row& row) { return automaton.program(row.reachable_next, impulse_outputs); }};
 }
 
-// The writers of the equation automaton, bound to the run's options.
-target_writers equational_writers(const b_automaton& a, const String& module, const run_options& options,
-                                  const std::list<String>& impulse_outputs)
+target_writers equational_writers(const b_automaton& a, const String& module, const std::list<String>& impulse_outputs)
 {
-    const int level = options.level;
-    const int altera = options.altera;
-    using streams = std::vector<std::ostream*>;
-    target_writers writers;
-    writers.names = a.names_in_targets(module);
-    writers.program = [&, module](const target_row&) { return a.program(module, impulse_outputs); };
-    writers.write = {
-        {target_id::blif,
-         [&, level, module](const streams& out, const bdd_written_names&) { a.BLIF_put(*out[0], level, module); }},
-        {target_id::ino,
-         [&, level, module](const streams& out, const bdd_written_names& renamed) {
-             a.INO_put_grafcet(*out[0], level, module, impulse_outputs, renamed);
-         }},
-        {target_id::vhdl,
-         [&, altera, module](const streams& out, const bdd_written_names& renamed) {
-             a.VHDL_put(*out[0], altera, module, renamed);
-         }},
-    };
-    return writers;
+    return {a.names_in_targets(module), [&, module](const target_row&) { return a.program(module, impulse_outputs); }};
 }
 
 // Default mode: the automaton of the reachable situations.
@@ -380,7 +332,7 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
     }
 
     const int level = options.level;
-    generate_outputs(files, reachable_writers(automaton, options, impulse_outputs), options);
+    generate_outputs(files, reachable_writers(automaton, impulse_outputs), options);
     // Last: both build nodes in the managers, which no target may see.
     const std::list<String> impulses = chart.chart().liste_outputs_impulsionnelles();
     if (options.dot)
@@ -428,7 +380,7 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
     manager->Set_node_numbers_observed(false);
 
     const b_automaton& a = *automaton;
-    generate_outputs(files, equational_writers(a, module, options, impulse_outputs), options);
+    generate_outputs(files, equational_writers(a, module, impulse_outputs), options);
     if (options.dot)
         report_warning("WARNING: -dot draws the reachable situations, which the equational mode does not explore: "
                        "no .dot file written");

@@ -629,15 +629,6 @@ std::list<long> Bddexpressionwood::latest_sort() const
     return std::list<long>(order.begin(), order.end());
 }
 
-std::vector<const Bddexpression*> Bddexpressionwood::earliest_equations() const
-{
-    std::vector<const Bddexpression*> equations;
-    for (long i : earliest_sort())
-        if (exp_table[i])
-            equations.push_back(exp_table[i]);
-    return equations;
-}
-
 // ---------------------------------------------------------------- loop breaking
 
 std::set<long> Bddexpressionwood::loop_breaking(const std::set<long>& cuts, int& ok)

@@ -65,25 +65,10 @@ public:
     // indices of the new variables, or -3 when nothing was done.
     void Shannon_expand(long b, long& then_index, long& else_index);
 
-    // Writers of one equation for the equation writers of the automaton;
-    // none writes a final line end.
-    void put_basic_doc(std::ostream& out, int level) const;
-    void put_blif(std::ostream& out, const String& net) const;
-    void put_c(std::ostream& out, const String& array, const std::list<String>& outputs, const String& prefix,
-               const String& suffix, int level) const;
-    // flags: one entry per variable index, 0 for an impulsive output.
-    void put_ino_grafcet(std::ostream& out, const String& array, const std::list<String>& outputs,
-                         const String& prefix, const String& suffix, const std::vector<int>& flags) const;
-    void put_vhdl(std::ostream& out, const String& signal, const std::list<String>& outputs) const;
-
     friend std::ostream& operator<<(std::ostream& out, const Bddexpression& e);
 
 private:
     friend class Bddexpressionwood;
-
-    // Name of the defined variable, or "" when the writers have nothing to write.
-    String writable_var_name() const;
-    int is_output(const std::list<String>& outputs) const;
 
     Bddexpressionwood* wood;
     String name;
@@ -151,21 +136,6 @@ public:
     void stat(std::ostream& out) const;
     friend std::ostream& operator<<(std::ostream& out, const Bddexpressionwood& wood);
 
-    // Writers of every equation in earliest-date order.
-    void Put_basic_doc(std::ostream& out, int level) const;
-    void Put_blif(std::ostream& out, const String& net) const;
-    void Put_c(std::ostream& out, const String& array, const std::list<String>& outputs, const String& prefix,
-               const String& suffix, int level) const;
-    void Put_ino_grafcet(std::ostream& out, const String& array, const std::list<String>& outputs,
-                         const String& prefix, const String& suffix, const std::vector<int>& flags) const;
-    // internals: the internal signals the file declares (registers,
-    // next-state signals, locals); the node cell of each one that an
-    // equation reads is driven from its signal, as the process drives the
-    // cells of the inputs.
-    void Put_vhdl(std::ostream& out, const String& signal, const std::list<String>& inputs,
-                  const std::list<String>& outputs, const std::list<String>& resets,
-                  const std::list<String>& transitions, const std::list<String>& internals) const;
-
 private:
     friend class Bddexpression;
 
@@ -181,8 +151,6 @@ private:
     // show what the next ones do (their dates set meanwhile).
     int skip_turns(date_walk& walk, std::vector<int>& date, long c, int dc);
     void resize_arrays(int new_length);
-    // The equations of the earliest order, skipping indices without one.
-    std::vector<const Bddexpression*> earliest_equations() const;
 
     int shared_manager;
     bddpp_manager* manager;

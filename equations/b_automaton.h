@@ -83,13 +83,6 @@ public:
     void putbdd(const bdd& f, std::ostream& out, int level) const;
     friend std::ostream& operator<<(std::ostream& out, const b_automaton& automaton);
 
-    // Writers: one complete file each. Where a language reserves names,
-    // renamed gives the names written in their place (the module name and
-    // the variables alike): see names_in_targets().
-    void BLIF_put(std::ostream& out, int level, const String& module) const;
-    void INO_put_grafcet(std::ostream& out, int level, const String& module,
-                         const std::list<String>& impulsive_actions, const bdd_written_names& renamed = {}) const;
-    void VHDL_put(std::ostream& out, int altera, const String& module, const bdd_written_names& renamed = {}) const;
     // The automaton as a synchronous program named module: its registers,
     // and every equation of the wood an assignment, in earliest-date order;
     // impulse_outputs are impulses.

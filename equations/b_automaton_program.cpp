@@ -23,3 +23,12 @@ synchronous_program b_automaton::program(const String& module, const std::list<S
     }
     return v;
 }
+
+std::vector<String> b_automaton::names_in_targets(const String& module) const
+{
+    std::vector<String> names = {module};
+    const bddpp_manager* manager = manager_associe();
+    for (int v = 0; v < manager->Nb_vars(); v++)
+        names.push_back(manager->Name_var_by_index(v));
+    return names;
+}

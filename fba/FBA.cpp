@@ -2,6 +2,7 @@
 // log dump and the ".fba" file.
 #include "FBA.h"
 #include "FBA_fold.h"
+#include "blif_writer.h"
 #include "kelm_reporter.h"
 
 #include <algorithm>
@@ -356,76 +357,30 @@ std::ostream& operator<<(std::ostream& out, const FBA& fba)
 
 // ---------------------------------------------------------------- .fba file
 
-void FBA::put_cover(std::ostream& out, const bdd& f, const String& output, int level) const
-{
-    const int vars = manager->Nb_vars();
-    std::vector<int> present(vars);
-    manager->Present_variables(f, present.data());
-    bdd_list cover;
-    manager->Bdd_sop(f, cover, level);
-
-    out << ".names  ";
-    bool constant = true;
-    for (int i = 0; i < vars; i++) {
-        if (present[i]) {
-            out << manager->Name_var_by_index(i) << " ";
-            constant = false;
-        }
-    }
-    out << output << endl;
-    if (constant) {
-        out << (manager->Bdd_is_zero_tautologic(f) ? "0" : "1") << endl;
-        return;
-    }
-    std::vector<int> literals(vars);
-    for (const bdd& cube : cover) {
-        manager->Bdd_to_literals(cube, literals.data());
-        for (int i = 0; i < vars; i++) {
-            if (present[i])
-                out << (literals[i] == 1 ? "1" : literals[i] == 0 ? "0" : "-");
-        }
-        out << " 1" << endl;
-    }
-}
-
-void FBA::put_netlist_head(std::ostream& out) const
-{
-    out << ".model " << name << endl;
-    if (!inputs.empty()) {
-        out << ".inputs";
-        for (const FSM_input& x : inputs)
-            out << " " << x.my_name();
-    }
-    out << endl;
-    if (!actions.empty()) {
-        out << ".outputs";
-        for (const String& o : actions)
-            out << " " << o;
-        out << endl;
-    }
-    for (int i = 0; i < get_state_variables_number(); i++) {
-        const String& s = state_variables[i];
-        out << ".latch X" << s << "next X" << s << " " << (variable_initialy_false(i) ? "0" : "1") << endl;
-    }
-    out << endl;
-}
-
 void FBA::FBA_put(std::ostream& out, int level) const
 {
     const int n = get_state_variables_number();
-    put_netlist_head(out);
+    std::vector<String> input_names;
+    for (const FSM_input& x : inputs)
+        input_names.push_back(x.my_name());
+    std::vector<program_register> latches;
+    for (int i = 0; i < n; i++) {
+        const String state = "X" + state_variables[i];
+        latches.push_back({state, state + "next", variable_initialy_false(i) ? 0 : 1, bdd(), bdd()});
+    }
+    BLIF_netlist_head_put(out, name, input_names, actions, latches);
 
     out << ".begin_falling" << endl;
     for (int i = 0; i < n; i++)
-        put_cover(out, forcing_to_0[i], "X" + state_variables[i] + "next", level);
+        BLIF_cover_put(out, *manager, forcing_to_0[i], "X" + state_variables[i] + "next", level);
     out << ".end_falling" << endl << endl;
     out << ".begin_rising" << endl;
     for (int i = 0; i < n; i++)
-        put_cover(out, forcing_to_1[i], "X" + state_variables[i] + "next", level);
+        BLIF_cover_put(out, *manager, forcing_to_1[i], "X" + state_variables[i] + "next", level);
     out << ".end_rising" << endl << endl;
 
     for (size_t j = 0; j < actions.size(); j++)
-        put_cover(out, action_emissions[j], actions[j], level);
+        BLIF_cover_put(out, *manager, action_emissions[j], actions[j], level);
     out << endl << ".end" << endl << endl;
     out.flush();
 }

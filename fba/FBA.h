@@ -164,14 +164,6 @@ public:
     // The ".fba" file: a BLIF-like listing of the raw functions.
     void FBA_put(std::ostream& out, int level) const;
 
-    // Target writers; each writes one complete file and flushes it. Where a
-    // language reserves names, renamed gives the names written in their
-    // place (module, inputs, actions and BDD variables alike): see
-    // target_names.h and names_in_targets().
-    void BLIF_put(std::ostream& out, int level) const;
-    void VHDL_put(std::ostream& out, int altera, int level, const bdd_written_names& renamed = {}) const;
-    void ino_put_grafcet(std::ostream& out, int level, std::list<String>& impulsive_actions,
-                         const bdd_written_names& renamed = {}) const;
     // The automaton as a synchronous program: one register per step, loaded
     // from the next state of the form asked for, and the actions, of which
     // impulse_outputs are impulses. Builds the next-state functions of that
@@ -184,19 +176,6 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const FBA& fba);
 
 private:
-    // One ".names" block: the variables f reads, output, then one row of
-    // literals per cube of f's cover at level, or "0" / "1" for a constant.
-    void put_cover(std::ostream& out, const bdd& f, const String& output, int level) const;
-    // ".model", ".inputs", ".outputs" and one ".latch" per step: the head of
-    // the .fba file and of the BLIF netlist.
-    void put_netlist_head(std::ostream& out) const;
-    // The name a target writes for name: its written name while a writer's
-    // renamings are set on the manager, else name itself.
-    String written(const String& name) const { return manager->Written_name(name); }
-    // The same for the BDD variables of state variable i: "X" + step, and
-    // "X" + step + "next".
-    String written_state(int i) const { return written("X" + state_variables[i]); }
-    String written_next(int i) const { return written("X" + state_variables[i] + "next"); }
     bdd state_literal(int i) const;
     // Ends the situation whose evolutions defer_evolution is recording.
     void close_deferred_situation();

@@ -3,6 +3,7 @@
 // the module's. The reachable situations compute the next states first, then
 // the actions (which may read them), then update the registers; the equations
 // compute the network node by node into an array, then update the registers.
+#include "c_network.h"
 #include "program_text.h"
 #include "target_table.h"
 
@@ -70,15 +71,9 @@ void network_put(std::ostream& out, const synchronous_program& program, const St
     bddpp_manager* manager = program.manager;
     manager->Bdd_global_clear_marks();
     for (const program_assignment& a : program.assignments) {
-        const bdd& f = a.function;
         const String target = (program.is_output(a.signal) ? "  *" : "   ") + prefix + manager->Written_name(a.signal);
-        if (manager->Bdd_is_var(f)) {
-            out << target << "= " << prefix << manager->Written_name_by_bdd(f) << ";";
-        } else {
-            manager->Print_node_for_eval(" || ", " && ", "!", "", prefix, "", "0", ";", array, out, f.node());
-            out << target << "= " << (f.link_type() == -1 ? "!" : "") << array << "[" << f.global_id() << "];";
-        }
-        out << endl;
+        const String value = C_network_value(out, *manager, a.function, array, prefix);
+        out << target << "= " << value << ";" << endl;
     }
 }
 
@@ -124,6 +119,15 @@ void equations_put(std::ostream& c_file, std::ostream& h_file, const synchronous
 }
 
 } // namespace
+
+String C_network_value(std::ostream& out, bddpp_manager& manager, const bdd& f, const String& array,
+                       const String& prefix)
+{
+    if (manager.Bdd_is_var(f))
+        return prefix + manager.Written_name_by_bdd(f);
+    manager.Print_node_for_eval(" || ", " && ", "!", "", prefix, "", "0", ";", array, out, f.node());
+    return (f.link_type() == -1 ? "!" : "") + array + "[" + std::to_string(f.global_id()) + "]";
+}
 
 void C_put(const std::vector<std::ostream*>& files, const synchronous_program& program,
            const writer_settings& settings)

@@ -23,6 +23,12 @@ void TEV_put(const std::vector<std::ostream*>& files, const synchronous_program&
              const writer_settings& settings);
 void Doc_put(const std::vector<std::ostream*>& files, const synchronous_program& program,
              const writer_settings& settings);
+void BLIF_put(const std::vector<std::ostream*>& files, const synchronous_program& program,
+              const writer_settings& settings);
+void Ino_put(const std::vector<std::ostream*>& files, const synchronous_program& program,
+             const writer_settings& settings);
+void VHDL_put(const std::vector<std::ostream*>& files, const synchronous_program& program,
+              const writer_settings& settings);
 
 namespace {
 
@@ -46,7 +52,7 @@ const std::vector<target_row> rows = {
      false, false, false, "Esterel module (.strl)", 3, 0, "esterel", std::nullopt},
     {target_id::lustre, "-lustre", {".lus"}, Lustre_put, N::enlarged, L::lustre, L::lustre, E::written, nullptr, U::covers, U::covers, false,
      false, false, "Lustre node (.lus)", 2, 1, "lustre", std::nullopt},
-    {target_id::blif, "-blif", {".blif"}, nullptr, N::netlist, std::nullopt, std::nullopt, E::written, nullptr, U::covers,
+    {target_id::blif, "-blif", {".blif"}, BLIF_put, N::netlist, std::nullopt, std::nullopt, E::written, nullptr, U::covers,
      U::node_network, true, false, false, "BLIF netlist (.blif)", 5, 4, "blif", std::nullopt},
     {target_id::vm, "-vm", {".vm"}, Vemo_put, N::enlarged, L::vemo, L::vemo, E::written, nullptr, U::covers, U::covers, false, false, false,
      "Vemo module (.vm)", 4, 5, "vm", std::nullopt},
@@ -54,9 +60,9 @@ const std::vector<target_row> rows = {
      false, false, "the automaton's own dump (.fba; not with -equational)", 11, -1, nullptr, std::nullopt},
     {target_id::c, "-c", {".c", ".h"}, C_put, N::enlarged, L::c, L::c, E::written, nullptr, U::covers, U::node_network, true, false,
      false, "C reaction function (.c) and its header (.h)", 8, 8, "c", std::nullopt},
-    {target_id::ino, "-ino", {".ino"}, nullptr, N::enlarged, L::arduino, L::arduino, E::written, nullptr, U::covers, U::node_network, true,
+    {target_id::ino, "-ino", {".ino"}, Ino_put, N::enlarged, L::arduino, L::arduino, E::written, nullptr, U::covers, U::node_network, true,
      false, false, "Arduino sketch (.ino)", 9, 9, "ino", std::nullopt},
-    {target_id::vhdl, "-vhdl", {".vhd"}, nullptr, N::enlarged, L::vhdl, L::vhdl, E::written, nullptr, U::covers, U::node_network, true,
+    {target_id::vhdl, "-vhdl", {".vhd"}, VHDL_put, N::enlarged, L::vhdl, L::vhdl, E::written, nullptr, U::covers, U::node_network, true,
      false, false, "VHDL entity and architecture (.vhd)", 6, 2, "vhdl",
      target_flavour{"-altera", "the VHDL file with std_logic, for Altera devices", "altera"}},
     {target_id::doc, "-doc", {".doc"}, Doc_put, N::enlarged, std::nullopt, std::nullopt, E::written, nullptr, U::covers, U::covers, false,

@@ -342,9 +342,9 @@ TEST(EquationalCompilation, NodesAreCreatedInTheOrderOfTheTables)
             std::ostringstream h;
             put_target(b, "m", target_id::c, {&out, &h}, {1});
         },
-        [](const b_automaton& b, std::ostream& out) { b.VHDL_put(out, 0, "m"); },
-        [](const b_automaton& b, std::ostream& out) { b.BLIF_put(out, 0, "m"); },
-        [](const b_automaton& b, std::ostream& out) { b.INO_put_grafcet(out, 0, "m", {}); },
+        [](const b_automaton& b, std::ostream& out) { put_target(b, "m", target_id::vhdl, out, {}); },
+        [](const b_automaton& b, std::ostream& out) { put_target(b, "m", target_id::blif, out, {}); },
+        [](const b_automaton& b, std::ostream& out) { put_target(b, "m", target_id::ino, out, {}); },
         [](const b_automaton& b, std::ostream& out) { put_target(b, "m", target_id::lustre, out, {2}); },
     };
     for (const Case& c : cases) {

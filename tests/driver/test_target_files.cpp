@@ -7,6 +7,7 @@
 #include "fba/fba_fixtures.h"
 #include "kelm_test_util.h"
 #include "target_files.h"
+#include "targets/target_writing.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +177,7 @@ TEST(TargetFiles, AFatalErrorInsideAWriterLeavesThePreviousTarget)
                     during.push_back(name + " " + std::to_string(read_file(dir.file(name)).size()));
                 // The next node the writer creates ends the run.
                 manager->Set_node_memory_limit(manager->Node_memory());
-                fba->VHDL_put(out, 0, 2);
+                put_target(*fba, target_id::vhdl, out, {2});
             });
         },
         "^FATAL ERROR: BDD memory exhausted");

@@ -160,7 +160,7 @@ TEST(EquationTools, ArduinoSketchCompilesAsCpp)
         std::unique_ptr<b_automaton> automaton = sorted(f.chart);
         scratch_dir dir;
         std::ofstream sketch(dir.file("sketch.cpp"));
-        automaton->INO_put_grafcet(sketch, 2, f.module, {automaton->output_names()[0]});
+        put_target(*automaton, f.module, target_id::ino, sketch, {2, false, {}, {automaton->output_names()[0]}});
         sketch.close();
         std::string output;
         EXPECT_EQ(run_command("cd " + quoted(dir.path()) + " && g++ -c sketch.cpp", output), 0)
@@ -177,7 +177,7 @@ TEST(EquationTools, GhdlAnalysesElaboratesAndSimulatesTheVhdl)
             scratch_dir dir;
             {
                 std::ofstream vhdl(dir.file(module + ".vhd"));
-                automaton->VHDL_put(vhdl, altera, module);
+                put_target(*automaton, module, target_id::vhdl, vhdl, {0, altera != 0});
             }
             const std::string options = altera ? " --std=93 --ieee=standard" : " --std=93";
             std::string output;
@@ -208,7 +208,7 @@ TEST(EquationTools, AbcReadsTheBlif)
         scratch_dir dir;
         {
             std::ofstream blif(dir.file("netlist.blif"));
-            automaton->BLIF_put(blif, 0, f.module);
+            put_target(*automaton, f.module, target_id::blif, blif, {});
         }
         std::string output;
         ASSERT_EQ(run_command("cd " + quoted(dir.path()) + " && berkeley-abc -c 'read_blif netlist.blif; print_stats'",

@@ -185,14 +185,14 @@ TEST(EquationWriters, OneStepWithoutInputsOrOutputs)
 
     // The netlists start as the declarations alone allow.
     std::ostringstream blif, c_file, h_file, vhdl;
-    automaton->BLIF_put(blif, 0, "m");
+    put_target(*automaton, "m", target_id::blif, blif, {});
     EXPECT_EQ(head(blif.str(), ".model m\n\n.latch X1next X1 1\n\n.names"), "");
     put_target(*automaton, "m", target_id::c, {&c_file, &h_file}, {0});
     EXPECT_EQ(head(c_file.str(), "int m_X1,\n    m_X1next;\n\nvoid m_reset_automaton()\n{\n  m_X1= !0;\n}\n"), "");
     EXPECT_NE(c_file.str().find("\nvoid m_automaton()\n{\n  int m_X1_Reset, m_X1_Set, m_RE1, m_FE1, m_ZX1, m_RTL1;\n\n"),
               std::string::npos);
     EXPECT_EQ(h_file.str(), "extern void m_reset_automaton();\n\nextern void m_automaton();\n\n");
-    automaton->VHDL_put(vhdl, 0, "m");
+    put_target(*automaton, "m", target_id::vhdl, vhdl, {});
     // Without outputs the port list closes on the line after the inputs.
     EXPECT_EQ(head(vhdl.str(), "-- VHDL generation from m\n\nentity m is\n  port( reset, clk: in bit\n     );\nend m;\n"), "");
 }
@@ -202,7 +202,7 @@ TEST(EquationWriters, ArduinoSketch)
     std::unique_ptr<b_automaton> automaton = tiny_automaton();
     ASSERT_EQ(automaton->manager_associe()->Bdd_total_size(), 9);
     std::ostringstream out;
-    automaton->INO_put_grafcet(out, 2, "t", {"o"});
+    put_target(*automaton, "t", target_id::ino, out, {2, false, {}, {"o"}});
     EXPECT_EQ(out.str(),
               "extern void my_setup(void);\n"
               "extern void my_before(void);\n"
@@ -262,8 +262,8 @@ TEST(EquationWriters, VhdlDrivesTheCellsOfInputsRegistersAndLocals)
         "      X1next <= w;\n"
         "end t_a;\n\n";
     std::ostringstream plain, altera;
-    automaton->VHDL_put(plain, 0, "t");
-    automaton->VHDL_put(altera, 1, "t");
+    put_target(*automaton, "t", target_id::vhdl, plain, {});
+    put_target(*automaton, "t", target_id::vhdl, altera, {0, true});
     EXPECT_EQ(plain.str(), expected);
     // The Altera flavour adds the library lines and changes the type only.
     const std::string with_library = replace_all(expected, "entity t is\n",
@@ -275,7 +275,7 @@ TEST(EquationWriters, CopiesAndInverseLinksInTheNetlists)
 {
     std::unique_ptr<b_automaton> automaton = tiny_automaton();
     std::ostringstream blif, c_file, h_file;
-    automaton->BLIF_put(blif, 0, "t");
+    put_target(*automaton, "t", target_id::blif, blif, {});
     EXPECT_EQ(blif.str(),
               ".model t\n.inputs a\n.outputs o q\n.latch X1next X1 0\n\n"
               ".names a node_4\n1 1\n\n"
@@ -331,7 +331,7 @@ TEST(EquationWriters, RegistersOfEveryInitialValue)
         {"lustre", [](const b_automaton& b, std::ostream& out) { put_target(b, "r", target_id::lustre, out, {0}); },
          "node r(useless : bool)\n\n\nvar A, B, C: bool;\nlet\n"
          "  A= true-> pre(An);\n  B= false-> pre(Bn);\n  C= false-> pre(Cn);\n\ntel\n\n"},
-        {"blif", [](const b_automaton& b, std::ostream& out) { b.BLIF_put(out, 0, "r"); },
+        {"blif", [](const b_automaton& b, std::ostream& out) { put_target(b, "r", target_id::blif, out, {}); },
          ".model r\n\n.latch An A 1\n.latch Bn B 0\n.latch Cn C 0\n\n\n.end\n\n"},
         {"esterel", [](const b_automaton& b, std::ostream& out) { put_target(b, "r", target_id::esterel, out, {0}); },
          "module r:\n\nsignal A, B, C, An, Bn, Cn in\n\n"
@@ -409,11 +409,11 @@ TEST(EquationWriters, ReservedNamesWrittenAsIfTheyWereTheWrittenOnes)
          }},
         {"arduino", target_language::arduino,
          [](const b_automaton& b, std::ostream& o, const String& m, const bdd_written_names& r) {
-             b.INO_put_grafcet(o, 1, m, {"signal"}, r);
+             put_target(b, m, target_id::ino, o, {1, false, r, {"signal"}});
          }},
         {"vhdl", target_language::vhdl,
          [](const b_automaton& b, std::ostream& o, const String& m, const bdd_written_names& r) {
-             b.VHDL_put(o, 1, m, r);
+             put_target(b, m, target_id::vhdl, o, {1, true, r});
          }},
     };
     // Writers create nodes (covers) and print node counts: each automaton

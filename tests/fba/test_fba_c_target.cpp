@@ -241,10 +241,9 @@ TEST(FbaArduinoTarget, SketchCompilesAndCallsTheUserFunctions)
         scratch_dir dir;
         auto fba = build(c.make());
         const bdd_written_names renamed = renamings(*fba, target_language::arduino);
-        std::list<String> impulsive = c.impulsive;
         {
             std::ofstream out(dir.file("sketch.ino"));
-            fba->ino_put_grafcet(out, c.level, impulsive, renamed);
+            put_target(*fba, target_id::ino, out, {c.level, false, renamed, c.impulsive});
         }
         const auto sequence = input_sequence(fba->get_inputs_number(), reactions, 11u + c.level);
         write_text(dir.file("stub.cpp"), sketch_stub(*fba, sequence, c.impulsive, renamed));

@@ -41,13 +41,10 @@ std::map<std::string, std::string> write_all(const FBA& f, const golden_case& c)
         {"vm", [&](std::ostream& o) { put_target(f, target_id::vm, o, {c.level}); }},
         {"ba", [&](std::ostream& o) { put_target(f, target_id::tev, o, {c.level}); }},
         {"doc", [&](std::ostream& o) { put_target(f, target_id::doc, o, {c.level}); }},
-        {"blif", [&](std::ostream& o) { f.BLIF_put(o, c.level); }},
-        {"vhd", [&](std::ostream& o) { f.VHDL_put(o, c.altera, c.level); }},
+        {"blif", [&](std::ostream& o) { put_target(f, target_id::blif, o, {c.level}); }},
+        {"vhd", [&](std::ostream& o) { put_target(f, target_id::vhdl, o, {c.level, c.altera != 0}); }},
         {"v", [&](std::ostream& o) { put_target(f, target_id::verilog, o, {c.level}); }},
-        {"ino", [&](std::ostream& o) {
-             std::list<String> impulsive = c.impulsive;
-             f.ino_put_grafcet(o, c.level, impulsive);
-         }},
+        {"ino", [&](std::ostream& o) { put_target(f, target_id::ino, o, {c.level, false, {}, c.impulsive}); }},
     };
     std::map<std::string, std::string> files;
     for (auto& w : writers) {

@@ -4,6 +4,7 @@
 #include "fba/fba_fixtures.h"
 #include "fba/fba_tools.h"
 #include "kelm_test_util.h"
+#include "targets/target_writing.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,14 @@ std::unique_ptr<FBA> build_named(chart (*make)(), const std::string& name)
 void write_vhdl(const FBA& fba, const std::string& path, int altera, int level)
 {
     std::ofstream out(path);
-    fba.VHDL_put(out, altera, level);
+    put_target(fba, target_id::vhdl, out, {level, altera != 0});
 }
 
 void write_blif(const FBA& fba, const std::string& path, int level)
 {
     std::ofstream out(path);
     testing::internal::CaptureStdout();
-    fba.BLIF_put(out, level);
+    put_target(fba, target_id::blif, out, {level});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "BLIF_PUT terminated ...\n");
 }
 

@@ -42,15 +42,12 @@ TEST(FbaWriters, LevelReachesEveryExpression)
              return "press_X1next= " +
                     m->Print_sop_to_String_pref_suff(" || ", " && ", "! ", "", next, "press_", "", l) + ";";
          }},
-        {"arduino", [&](std::ostream& o, int l) {
-             std::list<String> impulsive;
-             fba->ino_put_grafcet(o, l, impulsive);
-         },
+        {"arduino", [&](std::ostream& o, int l) { put_target(*fba, target_id::ino, o, {l}); },
          [&](int l) {
              return "press_X1next= " +
                     m->Print_sop_to_String_pref_suff(" || ", " && ", "! ", "", next, "press_", "", l) + ";";
          }},
-        {"vhdl", [&](std::ostream& o, int l) { fba->VHDL_put(o, 0, l); },
+        {"vhdl", [&](std::ostream& o, int l) { put_target(*fba, target_id::vhdl, o, {l}); },
          [&](int l) { return "X1next <= (" + m->Print_sop_to_String(") or (", " and ", "not ", "", next, l) + ");"; }},
     };
     // The cover of the rising condition differs between levels 0 and 1.
@@ -72,8 +69,8 @@ TEST(FbaWriters, AlteraFlavourChangesOnlyTheLibraryAndTheType)
     for (chart (*make)() : {door_chart, press_chart, mixer_chart, bare_chart}) {
         auto fba = build(make());
         std::ostringstream plain, altera;
-        fba->VHDL_put(plain, 0, 1);
-        fba->VHDL_put(altera, 1, 1);
+        put_target(*fba, target_id::vhdl, plain, {1});
+        put_target(*fba, target_id::vhdl, altera, {1, true});
         std::string text = altera.str();
         const std::string library = "LIBRARY ieee;\nUSE ieee.std_logic_1164.all;\n";
         const size_t at = text.find(library);
@@ -116,17 +113,16 @@ TEST(FbaWriters, EmptyAutomatonStillGivesWholeFiles)
     out << fba;
     testing::internal::CaptureStdout();
     for (int level = 0; level <= 2; level++) {
-        std::list<String> impulsive;
         fba.FBA_put(out, level);
         put_target(fba, target_id::sc, out, {level});
         put_target(fba, target_id::tev, out, {level});
         put_target(fba, target_id::lustre, out, {level});
         put_target(fba, target_id::esterel, out, {level});
         put_target(fba, target_id::vm, out, {level});
-        fba.BLIF_put(out, level);
-        fba.VHDL_put(out, 1, level);
+        put_target(fba, target_id::blif, out, {level});
+        put_target(fba, target_id::vhdl, out, {level, true});
         put_target(fba, target_id::c, {&out, &header}, {level});
-        fba.ino_put_grafcet(out, level, impulsive);
+        put_target(fba, target_id::ino, out, {level});
         put_target(fba, target_id::doc, out, {level});
     }
     testing::internal::GetCapturedStdout();

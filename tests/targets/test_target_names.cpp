@@ -160,7 +160,9 @@ TEST(TargetNames, FbaWritersWriteTheReservedNamesAsIfTheyWereTheWrittenOnes)
         {"vemo", target_language::vemo,
          [](const FBA& f, std::ostream& o, const bdd_written_names& r) { put_target(f, target_id::vm, o, {1, false, r}); }},
         {"vhdl", target_language::vhdl,
-         [](const FBA& f, std::ostream& o, const bdd_written_names& r) { f.VHDL_put(o, 0, 2, r); }},
+         [](const FBA& f, std::ostream& o, const bdd_written_names& r) {
+             put_target(f, target_id::vhdl, o, {2, false, r});
+         }},
         {"c", target_language::c,
          [](const FBA& f, std::ostream& o, const bdd_written_names& r) {
              std::ostringstream header;
@@ -169,8 +171,7 @@ TEST(TargetNames, FbaWritersWriteTheReservedNamesAsIfTheyWereTheWrittenOnes)
          }},
         {"arduino", target_language::arduino,
          [](const FBA& f, std::ostream& o, const bdd_written_names& r) {
-             std::list<String> impulsive = {"signal"};
-             f.ino_put_grafcet(o, 1, impulsive, r);
+             put_target(f, target_id::ino, o, {1, false, r, {"signal"}});
          }},
         {"verilog", target_language::verilog,
          [](const FBA& f, std::ostream& o, const bdd_written_names& r) { put_target(f, target_id::verilog, o, {2, false, r}); }},
