@@ -29,11 +29,9 @@ int kelm_display_available()
     return state;
 }
 
-int batch_mode = 0;
-
 void fl_show_Smessages(const String& text)
 {
-    if (batch_mode || !kelm_display_available())
+    if (!kelm_display_available())
         return;
     fl_message("%s", text.c_str());
 }

@@ -4,14 +4,11 @@
 
 #include "Stringpp.h"
 
-// Batch mode (-batch, or KELM_BATCH in the environment of a command-line
-// run): no message box is ever shown, the messages go to standard error only.
-extern int batch_mode;
-
 // Shows text verbatim in a modal box and returns when the user closes it.
-// In batch mode, or without a usable display, it shows nothing and returns at
-// once, so that such a run never blocks; callers also write the text to
-// standard error.
+// Without a usable display it shows nothing and returns at once, so that
+// such a run never blocks; callers also write the text to standard error,
+// and show nothing in batch mode (-batch, or KELM_BATCH in the environment
+// of a command-line run).
 void fl_show_Smessages(const String& text);
 
 // 1 when a graphical display can be opened (DISPLAY set and reachable).

@@ -43,9 +43,10 @@ String chart_base_name(const String& argument)
     return p < 0 ? argument : my_before(argument, p);
 }
 
-void kelm_report(const String& text)
+void kelm_report(const String& text, bool batch)
 {
-    fl_show_Smessages(text);
+    if (!batch)
+        fl_show_Smessages(text);
     std::cerr << text << std::endl;
 }
 
@@ -397,10 +398,10 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
 // A fatal error of any stage: the stages below have unwound, so the log is
 // flushed and closed and the pending target files are removed; the message
 // is reported as the stage asked and the process ends with its status.
-[[noreturn]] static void end_run(const kelm_error& error)
+[[noreturn]] static void end_run(const kelm_error& error, bool batch)
 {
     if (error.reported_on() == kelm_error::channel::message_box)
-        kelm_report(error.message());
+        kelm_report(error.message(), batch);
     else
         std::cerr << error.message();
     std::cerr << error.then_on_standard_error() << std::flush;
@@ -409,17 +410,16 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
 
 void run_compilation(const String& base, const run_options& options)
 {
-    // The message box reads the batch flag; every warning goes to the message
-    // box and standard error.
-    batch_mode = options.batch;
-    set_warning_sink(kelm_report);
+    // Every warning goes to the message box (but in batch mode) and standard error.
+    const bool batch = options.batch;
+    set_warning_sink([batch](const String& text) { kelm_report(text, batch); });
 
     g_chrono chrono;
     chrono.Go();
 
     std::ifstream chart_file(base + ".gt");
     std::fstream log(base + ".log", std::ios::out | std::ios::trunc);
-    target_files files(base, [](const String& file) { kelm_report("ERROR: cannot write " + file); });
+    target_files files(base, [batch](const String& file) { kelm_report("ERROR: cannot write " + file, batch); });
     if (!log)
         files.cannot_write(base + ".log");
     // A folder opens as a stream but cannot be read: no chart either.
@@ -486,7 +486,7 @@ void run_compilation(const String& base, const run_options& options)
     try {
         run_compilation(chart_name, options);
     } catch (const kelm_error& error) {
-        end_run(error);
+        end_run(error, options.batch);
     }
 }
 
@@ -540,6 +540,6 @@ int main(int argc, char** argv)
     try {
         run_compilation(chart_base_name(first), options);
     } catch (const kelm_error& error) {
-        end_run(error);
+        end_run(error, options.batch);
     }
 }

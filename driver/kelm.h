@@ -15,8 +15,9 @@ String chart_base_name(const String& argument);
 // which main reports.
 [[noreturn]] void run_compilation(const String& base, const run_options& options);
 
-// Shows text in the message box, then writes it and a line end to standard error.
-void kelm_report(const String& text);
+// Shows text in the message box (but in batch mode), then writes it and a
+// line end to standard error.
+void kelm_report(const String& text, bool batch);
 // Ends the run with text: throws the kelm_error that main reports (message
 // box, standard error, status 1).
 [[noreturn]] void kelm_fail(const String& text);
