@@ -3,11 +3,12 @@
 // again into an equal chart, and its dump into the log completes. What the
 // reader writes on standard error is the qualifier notice or the syntax
 // error message of the format, nothing else. An
-// accepted chart whose texts all parse then goes through the BDD form, the
-// checks and the interpreted-parallelism check, as a run does.
+// accepted chart then goes through the stages of a run: the BDD form, the
+// checks, the interpreted-parallelism check and the transformations.
 #include "gt_round_trip.h"
 
-#include "kelm_compil.h"
+#include "chart_stages.h"
+#include "kelm_error.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -107,48 +108,23 @@ bool messages_of_the_format(const std::string& err, int status)
     return true;
 }
 
-// True when the BDD form of chart can be built: a text that does not parse
-// would end the process there, as it ends a run.
-bool texts_parse(const tpen_fichier& chart)
+// The stages a run goes through after the reading, every transition guarded
+// and the steps exported so that each stage has work: a refused chart ends
+// them with its kelm_error, as it ends a run.
+void run_stages(const std::string& text)
 {
-    bddpp_manager scratch;
-    auto parses = [&scratch](const String& text) {
-        int prio = 0;
-        int error = 0;
-        scratch.Parse_expression(text, &prio, &error);
-        return error == 0;
-    };
-    for (const tpen_transition& t : chart.ma_table_transitions()) {
-        const int colon = find(t.receptivite, ":");
-        if (colon < 0 ? !contains(t.receptivite, "=1") && !parses(t.receptivite)
-                      : !parses(my_before(t.receptivite, colon)) || !parses(my_after(t.receptivite, colon + 1)))
-            return false;
-    }
-    for (const String& a : chart.ma_table_assertions())
-        if (!parses(a))
-            return false;
-    return true;
-}
-
-void run_stages(tpen_fichier& chart)
-{
-    tpen_BDD_fichier form(&chart);
-    form.noms_inconnus_a_signaler();
-    if (!chart.verif_traitement_tout_type_etape_kelm().empty() || !chart.verif_existence_etape_initiale() ||
-        !chart.verif_noms_identiques_etapes().empty() || !chart.verif_non_existence_receptivite_vide().empty() ||
-        !chart.verif_connexion_transition().empty())
-        return;
-    String other;
-    chart.verif_aucune_superposition_transition(other);
-    chart.verif_aucune_superposition_etape(other);
-    chart.verif_aucune_superposition_etape_transition(other);
-    form.check_interpreted_parallelism();
-    form.force_garde_transitions();
-    form.check_interpreted_parallelism();
-    chart.export_etapes();
-    form.export_etapes();
+    struct : chart_stages_observer {
+        void checked(const tpen_fichier&) override {}
+    } observer;
+    chart_settings settings;
+    settings.step = true;
+    settings.simul = true;
+    std::istringstream in(text);
     std::ostringstream log;
-    form.put(log);
+    try {
+        prepare_chart(in, "fuzz.gt", log, settings, bdd_policy(), observer);
+    } catch (const kelm_error&) {
+    }
 }
 
 } // namespace
@@ -194,7 +170,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!difference.empty())
         finding("chart changed by a round trip:", difference);
 
-    if (texts_parse(*first.chart))
-        run_stages(*first.chart);
+    run_stages(text);
     return 0;
 }

@@ -7,7 +7,8 @@
 #include "gt_round_trip.h"
 #include "reference_expression.h"
 
-#include "kelm_compil.h"
+#include "chart_stages.h"
+#include "kelm_error.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -577,9 +578,39 @@ void run(const chart_model& c, int explain, int step_option, int simul_option)
     tpen_fichier& chart = *reading.chart;
     check_reading(c, chart, text);
 
-    tpen_BDD_fichier form(&chart);
-    form.noms_inconnus_a_signaler();
+    // The stages of a run on the same text; a refusal by the checks ends
+    // them, and one by the interpreted-parallelism check says its verdict.
+    struct : chart_stages_observer {
+        void checked(const tpen_fichier&) override {}
+    } observer;
+    chart_settings settings;
+    settings.traces.explain = explain;
+    settings.step = step_option;
+    settings.simul = simul_option;
+    std::istringstream in(text);
+    std::ostringstream log;
+    prepared_chart prepared;
+    String verdict;
+    try {
+        prepared = prepare_chart(in, "fuzz.gt", log, settings, bdd_policy(), observer);
+    } catch (const kelm_error& refusal) {
+        static const String head = "ERROR: \n";
+        static const String tail = "\n   --> break compilation processing ...";
+        const String& message = refusal.message();
+        if (message.compare(0, head.size(), head) != 0 || message.size() < head.size() + tail.size() ||
+            message.compare(message.size() - tail.size(), tail.size(), tail) != 0)
+            return;
+        verdict = message.substr(head.size(), message.size() - head.size() - tail.size());
+    }
+    bool decidable = true;
     const std::vector<std::string> variables = expected_variables(c);
+    const std::string expected = expected_parallelism(c, variables, decidable);
+    if (decidable && verdict != expected)
+        finding("interpreted parallelism", text, "\ngot:\n" + verdict + "expected:\n" + expected);
+    if (!prepared.form)
+        return;
+
+    tpen_BDD_fichier& form = *prepared.form;
     if (form.nombre_variables() != static_cast<int>(variables.size()))
         finding("number of variables", text);
     for (size_t i = 0; i < variables.size(); ++i)
@@ -590,36 +621,10 @@ void run(const chart_model& c, int explain, int step_option, int simul_option)
         const bdd f = form.bdd_receptivite_transition(static_cast<int>(t));
         if (!form.man()->Bdd_is_correct(f) || !same_function(form, f, want.f, want.names, variables))
             finding("receptivity", text, c.transitions[t].recept.text);
-        if (form.transition_gardee(static_cast<int>(t)) != (c.transitions[t].recept.kind == receptivity::GUARDED))
+        const bool guarded = step_option || c.transitions[t].recept.kind == receptivity::GUARDED;
+        if (form.transition_gardee(static_cast<int>(t)) != guarded)
             finding("guard flag", text, std::to_string(t));
     }
-    chart.liste_outputs_impulsionnelles();
-
-    // The fatal checks end the run, as the driver does.
-    if (!chart.verif_traitement_tout_type_etape_kelm().empty() || !chart.verif_existence_etape_initiale() ||
-        !chart.verif_noms_identiques_etapes().empty() || !chart.verif_non_existence_receptivite_vide().empty() ||
-        !chart.verif_connexion_transition().empty())
-        return;
-    String other;
-    chart.verif_aucune_superposition_transition(other);
-    chart.verif_aucune_superposition_etape(other);
-    chart.verif_aucune_superposition_etape_transition(other);
-
-    if (step_option)
-        form.force_garde_transitions();
-    const String verdict = form.check_interpreted_parallelism();
-    bool decidable = true;
-    const std::string expected = expected_parallelism(c, variables, decidable);
-    if (decidable && verdict != expected)
-        finding("interpreted parallelism", text, "\ngot:\n" + verdict + "expected:\n" + expected);
-
-    if (simul_option) {
-        chart.export_etapes();
-        form.export_etapes();
-    }
-    std::ostringstream log;
-    chart.put(log);
-    form.put(log);
 }
 
 } // namespace

@@ -37,8 +37,9 @@ struct writer_settings {
 
 // A writer: one complete file per extension of its target, from the program,
 // under the renamings set on the program's manager.
-using target_writer = void (*)(const std::vector<std::ostream*>& files, const synchronous_program& program,
-                               const writer_settings& settings);
+using target_writer_function = void(const std::vector<std::ostream*>& files, const synchronous_program& program,
+                                    const writer_settings& settings);
+using target_writer = target_writer_function*;
 
 // What the equational mode does with a target it is asked for.
 enum class in_equational_mode {
