@@ -89,6 +89,7 @@ void check_chart(const tpen_fichier& chart)
 
 prepared_chart::prepared_chart() = default;
 prepared_chart::prepared_chart(prepared_chart&&) noexcept = default;
+prepared_chart& prepared_chart::operator=(prepared_chart&&) noexcept = default;
 prepared_chart::~prepared_chart() = default;
 
 tpen_fichier& prepared_chart::chart() const

@@ -36,6 +36,7 @@ public:
 struct prepared_chart {
     prepared_chart();
     prepared_chart(prepared_chart&&) noexcept;
+    prepared_chart& operator=(prepared_chart&&) noexcept;
     ~prepared_chart();
     tpen_fichier& chart() const;
 
