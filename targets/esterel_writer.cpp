@@ -116,10 +116,5 @@ void equations_put(std::ostream& out, const synchronous_program& program, int le
 void Esterel_put(const std::vector<std::ostream*>& files, const synchronous_program& program,
                  const writer_settings& settings)
 {
-    std::ostream& out = *files[0];
-    if (program.kind == program_kind::situations)
-        situations_put(out, program, settings.level);
-    else
-        equations_put(out, program, settings.level);
-    out.flush();
+    Put_by_kind(*files[0], program, settings.level, situations_put, equations_put);
 }

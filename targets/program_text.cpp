@@ -91,6 +91,16 @@ void Next_states_and_outputs_put(std::ostream& out, const synchronous_program& p
     out << std::endl;
 }
 
+void Put_by_kind(std::ostream& out, const synchronous_program& program, int level, file_layout situations,
+                 file_layout equations)
+{
+    if (program.kind == program_kind::situations)
+        situations(out, program, level);
+    else
+        equations(out, program, level);
+    out.flush();
+}
+
 namespace {
 
 bool identifier_char(char c)

@@ -34,6 +34,13 @@ void Equations_put(std::ostream& out, const synchronous_program& program, int le
 // situations' equations in Lustre and Vemo).
 void Next_states_and_outputs_put(std::ostream& out, const synchronous_program& program, int level);
 
+// The layout of a one-file target for one kind of program.
+using file_layout = void (*)(std::ostream& out, const synchronous_program& program, int level);
+
+// Writes the file with the layout of the program's kind, then flushes it.
+void Put_by_kind(std::ostream& out, const synchronous_program& program, int level, file_layout situations,
+                 file_layout equations);
+
 // The size of a node array: one more than the largest node number that text
 // writes as name + open + number (name not inside a longer identifier), and
 // 1 when it writes none. Each file then depends only on the chart and its own
