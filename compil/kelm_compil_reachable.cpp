@@ -682,7 +682,7 @@ struct explore_again {};
 // the algebra of the search, searching and folding with the given policies.
 template <class A, class Folding, class Search>
 void explore(A& a, std::ostream& log, const trace_options& traces, const std::set<int>& initial_set, Folding& folding,
-             Search& search)
+             Search& search, std::vector<std::set<int>>* situations)
 {
     using etapes = typename A::etapes;
     tpen_BDD_fichier& chart = a.chart();
@@ -750,6 +750,11 @@ void explore(A& a, std::ostream& log, const trace_options& traces, const std::se
     }
     folding.end();
 
+    if (situations) {
+        situations->clear();
+        for (const etapes& situation : found)
+            situations->push_back(en_ensemble(situation));
+    }
     if (traces.explain) {
         std::vector<std::set<int>> found_sets;
         for (const etapes& situation : found)
@@ -762,7 +767,7 @@ void explore(A& a, std::ostream& log, const trace_options& traces, const std::se
 } // namespace
 
 std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream& log, bool functions_read,
-                                           const trace_options& traces)
+                                           const trace_options& traces, std::vector<std::set<int>>* situations)
 {
     std::vector<int> output_to_action;
     log << endl << "EFFECTIVE COMPILATION" << endl << endl;
@@ -788,17 +793,17 @@ std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream
                     try {
                         by_groups search(tables, *fba);
                         deferred_folding folding(chart, *fba, output_to_action, functions_read);
-                        explore(a, log, traces, initial, folding, search);
+                        explore(a, log, traces, initial, folding, search, situations);
                         return fba;
                     } catch (const explore_again&) {
                         fba->drop_deferred_evolutions();
                     }
                 }
                 deferred_folding folding(chart, *fba, output_to_action, functions_read);
-                explore(a, log, traces, initial, folding, cases);
+                explore(a, log, traces, initial, folding, cases, situations);
             } else {
                 immediate_folding folding(chart, *fba, output_to_action);
-                explore(a, log, traces, initial, folding, cases);
+                explore(a, log, traces, initial, folding, cases, situations);
             }
             return fba;
         }
@@ -806,6 +811,6 @@ std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream
     algebre_litterale a(chart);
     immediate_folding folding(chart, *fba, output_to_action);
     by_cases cases{traces.explain};
-    explore(a, log, traces, initial, folding, cases);
+    explore(a, log, traces, initial, folding, cases, situations);
     return fba;
 }

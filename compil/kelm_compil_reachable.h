@@ -25,9 +25,11 @@
 // With functions_read false, nothing reads the automaton's functions (a run
 // without targets): the fast engine searches, checks and translates every
 // evolution as usual but folds none into the functions, which on long charts
-// need far more memory than the search.
+// need far more memory than the search. With situations, it receives every
+// situation found, the initial one first.
 std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream& log, bool functions_read = true,
-                                           const trace_options& traces = trace_options());
+                                           const trace_options& traces = trace_options(),
+                                           std::vector<std::set<int>>* situations = nullptr);
 
 // The automaton of the chart with its continuous actions, and the position in
 // its action list of every output of the chart (output_to_action, resized).

@@ -8,6 +8,7 @@
 #include "FBA_dot.h"
 #include "bddpp.h"
 #include "chart_stages.h"
+#include "chart_usage.h"
 #include "formspp.h"
 #include "g_time.h"
 #include "gt_norm.h"
@@ -24,13 +25,17 @@
 #include "target_table.h"
 #include "winkelm_interface.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <list>
+#include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -172,6 +177,18 @@ int batch_asked_by_environment()
 {
     const char* value = std::getenv("KELM_BATCH");
     return value && *value && String(value) != "0";
+}
+
+// KELM_STRICT set to anything but "", "0", "false", "no" or "off" (in any
+// case) asks for -strict.
+bool strict_asked_by_environment()
+{
+    const char* value = std::getenv("KELM_STRICT");
+    if (!value)
+        return false;
+    String word = value;
+    std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::tolower(c); });
+    return !word.empty() && word != "0" && word != "false" && word != "no" && word != "off";
 }
 
 // What the writers need of one automaton: every name that its targets write,
@@ -316,7 +333,9 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
     // The clean-up lines print the automaton's node count; its manager takes
     // the policy of the chart's.
     chart.man()->Set_node_numbers_observed(options.explain && options.clean_up());
-    std::unique_ptr<FBA> fba = genere_FBA_symbolique(chart, log, options.some_output_requested() || options.explain, options.traces());
+    std::vector<std::set<int>> situations;
+    std::unique_ptr<FBA> fba = genere_FBA_symbolique(chart, log, options.some_output_requested() || options.explain,
+                                                     options.traces(), options.strict ? &situations : nullptr);
     // Action conditions are parsed by the compilation: report their unknown names after it.
     report_unknown_names(chart);
 
@@ -342,6 +361,9 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
         write_run(files, options,
                   [&](std::ostream& out) { return reactions_FBA_put(chart, automaton, reactions, impulses, out); });
     fba.reset();
+    // After every output: the searches make nodes in the chart's manager.
+    if (options.strict)
+        report_unused_parts(chart, unused_in_reachable_situations(chart, situations));
 }
 
 // -equational: the equation automaton of set/reset registers.
@@ -391,6 +413,9 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
                   [&](std::ostream& out) { return reactions_equations_put(chart, a, reactions, impulses, out); });
     }
     delete automaton;
+    // After every output: the firing conditions make nodes in the chart's manager.
+    if (options.strict)
+        report_unused_parts(chart, unused_in_equations(chart));
 }
 
 } // namespace
@@ -410,9 +435,14 @@ void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_file
 
 void run_compilation(const String& base, const run_options& options)
 {
-    // Every warning goes to the message box (but in batch mode) and standard error.
+    // Every warning goes to the message box (but in batch mode) and standard
+    // error, and is counted for -strict.
     const bool batch = options.batch;
-    set_warning_sink([batch](const String& text) { kelm_report(text, batch); });
+    const auto warnings = std::make_shared<int>(0);
+    set_warning_sink([batch, warnings](const String& text) {
+        ++*warnings;
+        kelm_report(text, batch);
+    });
 
     g_chrono chrono;
     chrono.Go();
@@ -422,6 +452,9 @@ void run_compilation(const String& base, const run_options& options)
     target_files files(base, [batch](const String& file) { kelm_report("ERROR: cannot write " + file, batch); });
     if (!log)
         files.cannot_write(base + ".log");
+    // Under -strict the last warning may come after the last target.
+    if (options.strict)
+        files.hold_until_commit();
     // A folder opens as a stream but cannot be read: no chart either.
     std::error_code no_throw;
     if (!chart_file || std::filesystem::is_directory(base + ".gt", no_throw))
@@ -457,6 +490,10 @@ void run_compilation(const String& base, const run_options& options)
         run_equational_mode(*bdd_chart, log, files, options, impulse_outputs, reactions);
     else
         run_reachable_mode(*bdd_chart, log, files, options, impulse_outputs, reactions);
+    // The error unwinds through files, which removes the held ones.
+    if (options.strict && *warnings > 0)
+        kelm_fail("ERROR: -strict: " + std::to_string(*warnings) + (*warnings == 1 ? " warning turned into an error" : " warnings turned into errors") +
+                  ", no target file written");
 
     double seconds = chrono.Stop() / 1000.0;
     log << std::endl << "CPU computing time: " << seconds << " secondes" << std::endl;
@@ -469,6 +506,7 @@ void run_compilation(const String& base, const run_options& options)
         line << "Temps CPU de compilation: " << seconds << " secondes" << std::endl << std::endl;
         files.finish(".doc", line.str());
     }
+    files.commit();
     std::exit(files.failed ? 1 : 0);
 }
 
@@ -519,6 +557,7 @@ int main(int argc, char** argv)
     // The window keeps its boxes: only a command-line run reads the environment.
     run_options options;
     options.batch = batch_asked_by_environment();
+    options.strict = strict_asked_by_environment();
     for (int i = 2; i < argc; ++i) {
         if (option_takes_value(argv[i])) {
             if (i + 1 == argc) {

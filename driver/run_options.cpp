@@ -47,6 +47,10 @@ const std::vector<option_row> option_table = {
     {"-batch", section::messages, "-batch",
      "messages on standard error only, never in a message box\n(the same when KELM_BATCH is set and not 0)",
      [](run_options& o, const String&) { o.batch = true; }},
+    {"-strict", section::messages, "-strict",
+     "warnings are errors: no target file is written and the run\nends with status 1; steps never active and transitions never\n"
+     "fired are warnings too (also when KELM_STRICT is set and not\n0, false, no or off)",
+     [](run_options& o, const String&) { o.strict = true; }},
 };
 
 const option_row* option_named(const String& argument)
@@ -131,6 +135,6 @@ std::vector<String> usage_lines()
     lines.push_back("      --help     display this help and exit");
     lines.push_back("      --version  output version information and exit");
     lines.push_back("");
-    lines.push_back("Exit status: 0 on success (warnings included), 1 on an error.");
+    lines.push_back("Exit status: 0 on success (warnings included, not with -strict), 1 on an error.");
     return lines;
 }

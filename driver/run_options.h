@@ -25,6 +25,8 @@ struct run_options {
     bool explain = false;
     bool show = false;
     bool batch = false;
+    // -strict: a run that writes a warning ends as an error, no target written.
+    bool strict = false;
     bool svg = false;
     bool dot = false;
     // -run FILE.

@@ -3,7 +3,10 @@
 // renamed over the target once the writer has finished and the stream is
 // good; otherwise it is removed, also when a fatal error leaves the writer
 // (the kelm_error that ends the run unwinds through it). A target is thus
-// either the whole new file or the previous one untouched.
+// either the whole new file or the previous one untouched. A run that may
+// still be refused after its writers (-strict) holds every file until
+// commit(): the error that refuses it leaves all previous targets as they
+// were.
 #ifndef KELM_TARGET_FILES_H
 #define KELM_TARGET_FILES_H
 
@@ -102,11 +105,26 @@ public:
     {
         for (const auto& file : pending)
             target_files_detail::discard(file.second.temporary);
+        for (const pending_file& file : held)
+            target_files_detail::discard(file.temporary);
     }
     target_files(const target_files&) = delete;
     target_files& operator=(const target_files&) = delete;
 
     const String& base_name() const { return base; }
+
+    // From now on every complete file waits in its temporary file for
+    // commit() instead of replacing its target at once.
+    void hold_until_commit() { holding = true; }
+
+    // Puts the held files in place, in the order they were written.
+    void commit()
+    {
+        std::vector<pending_file> files;
+        files.swap(held);
+        for (const pending_file& file : files)
+            put_in_place(file.temporary, file.file, file.path);
+    }
 
     // Writes base + extension through writer(stream). With keep_pending the
     // complete file waits in its temporary file for finish(extension, text).
@@ -135,7 +153,7 @@ public:
         } else if (keep_pending) {
             pending[extension] = {temporary, file, path};
         } else {
-            put_in_place(temporary, file, path);
+            complete(temporary, file, path);
         }
     }
 
@@ -168,8 +186,8 @@ public:
             good2 = !out2.fail();
         }
         if (good1 && good2) {
-            put_in_place(temporary1, file1, path1);
-            put_in_place(temporary2, file2, path2);
+            complete(temporary1, file1, path1);
+            complete(temporary2, file2, path2);
             return;
         }
         for (const String& temporary : {temporary1, temporary2}) {
@@ -199,7 +217,7 @@ public:
             cannot_write(file.path);
             return;
         }
-        put_in_place(file.temporary, file.file, file.path);
+        complete(file.temporary, file.file, file.path);
     }
 
     void cannot_write(const String& name)
@@ -217,6 +235,15 @@ private:
         String path;
     };
 
+    // A whole file: held, or put in place at once.
+    void complete(const String& temporary, const String& file, const String& path)
+    {
+        if (holding)
+            held.push_back({temporary, file, path});
+        else
+            put_in_place(temporary, file, path);
+    }
+
     // Renames temporary over file, the file behind the target path.
     void put_in_place(const String& temporary, const String& file, const String& path)
     {
@@ -231,6 +258,8 @@ private:
     String base;
     std::function<void(const String&)> report;
     std::map<String, pending_file> pending;
+    bool holding = false;
+    std::vector<pending_file> held;
 };
 
 #endif

@@ -198,6 +198,7 @@ int recherche_par_cas(A& a, const typename A::etapes& X0, const typename A::even
             continue;
         }
 
+        obs.stable(e, K);
         // Impulse outputs of every step activated during the reaction.
         evolution_trouvee<etapes> f{e.X, K, std::vector<bdd>(chart.chart().nbr_outputs(), m->Bdd_zero())};
         pour_chaque(a.par_re(e.Ecp), [&](int j) {

@@ -72,6 +72,9 @@ public:
     // Where juge_cas_en_echec tells why a failing case is dropped or
     // searched again; nullptr for nowhere.
     virtual std::ostream* flux_des_echecs() { return nullptr; }
+    // The case is stable under the input condition K; e.Tcf holds every
+    // transition it fired.
+    virtual void stable(const etat& /*e*/, const bdd& /*K*/) {}
     // The case is stable: f is its evolution from X0.
     virtual void evolution(const etapes& /*X0*/, const evolution_trouvee<etapes>& /*f*/) {}
     // The search ends, whatever its result.

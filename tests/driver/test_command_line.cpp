@@ -235,8 +235,8 @@ TEST(CommandLine, GnuHelpListsEveryOptionAndOnlyOptions)
             if (word[0] == '-')
                 listed.insert(word.back() == ',' ? word.substr(0, word.size() - 1) : word);
     }
-    std::set<std::string> expected = {"-svg", "-dot", "-run", "-verilog", "-batch", "-intern", "-doc",
-                                      "-O0",  "-O1",  "-O2",  "--help",   "--version"};
+    std::set<std::string> expected = {"-svg", "-dot", "-run", "-verilog", "-batch", "-strict", "-intern",
+                                      "-doc", "-O0",  "-O1",  "-O2",      "--help", "--version"};
     const std::string help = read_file(source_path("tests/golden/driver/help.txt"));
     static const std::regex option("-[a-z]+");
     for (std::sregex_iterator m(help.begin(), help.end(), option), end; m != end; ++m)
@@ -253,6 +253,9 @@ TEST(CommandLine, GnuHelpListsEveryOptionAndOnlyOptions)
         std::vector<std::string> args = {"door", o};
         if (o == "-run")
             args.push_back("r.txt");
+        // A run without a target warns, which -strict refuses.
+        if (o == "-strict")
+            args.push_back("-c");
         run_result r = run_kelm(dir.path(), args);
         EXPECT_EQ(r.status, 0) << o << "\n" << r.err;
         EXPECT_EQ(r.err.find("option inconnue"), std::string::npos) << o;

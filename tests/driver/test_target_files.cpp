@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <regex>
@@ -185,4 +186,38 @@ TEST(TargetFiles, AFatalErrorInsideAWriterLeavesThePreviousTarget)
     EXPECT_EQ(during[0], "press.vhd 16");
     EXPECT_TRUE(std::regex_match(during[1], std::regex("press\\.vhd\\.[A-Za-z0-9]+ 9"))) << during[1];
     EXPECT_EQ(contents(dir), (std::vector<std::string>{"press.vhd=previous target\n"}));
+}
+
+// -strict: every file, pair and pending file waits for commit(); an error
+// before it (here the end of the object) leaves the previous files alone.
+TEST(TargetFiles, HeldFilesWaitForTheCommit)
+{
+    for (const bool committed : {false, true}) {
+        SCOPED_TRACE(committed ? "committed" : "not committed");
+        scratch_dir dir;
+        for (const char* name : {"m.vhd", "m.c", "m.h", "m.doc"})
+            write_file(dir.file(name), "old\n");
+        const std::vector<std::string> before = contents(dir);
+        {
+            target_files files(dir.file("m"), [](const String& name) { ADD_FAILURE() << name; });
+            files.hold_until_commit();
+            files.write(".vhd", [](std::ostream& out) { out << "new vhd\n"; });
+            files.write_pair(".c", ".h", [](std::ostream& c_file, std::ostream& h_file) {
+                c_file << "new c\n";
+                h_file << "new h\n";
+            });
+            files.write(".doc", [](std::ostream& out) { out << "body\n"; }, true);
+            files.finish(".doc", "time\n");
+            // The previous files and a temporary one beside each.
+            const std::vector<std::string> now = contents(dir);
+            EXPECT_EQ(now.size(), 8u);
+            for (const std::string& file : before)
+                EXPECT_NE(std::find(now.begin(), now.end(), file), now.end()) << file;
+            if (committed)
+                files.commit();
+        }
+        const std::vector<std::string> written = {"m.c=new c\n", "m.doc=body\ntime\n", "m.h=new h\n",
+                                                  "m.vhd=new vhd\n"};
+        EXPECT_EQ(contents(dir), committed ? written : before);
+    }
 }
