@@ -32,8 +32,7 @@ private:
 
 // fired[t] for every transition fired from some situation; false when a
 // search is not stable.
-template <class A>
-bool search_fired(A& a, const std::vector<std::set<int>>& situations, std::vector<char>& fired)
+template <class A> bool search_fired(A& a, const std::vector<std::set<int>>& situations, std::vector<char>& fired)
 {
     fired_transitions<A> observer(a.chart(), fired);
     const typename A::evenements none = a.evenements_vides();

@@ -172,18 +172,11 @@ int print_gnu_information(const String& argument)
     return 1;
 }
 
-// KELM_BATCH set to anything but "" or "0" asks for batch mode.
-int batch_asked_by_environment()
+// An environment variable that asks for a mode: set to anything but "", "0",
+// "false", "no" or "off" (in any case).
+bool asked_by_environment(const char* name)
 {
-    const char* value = std::getenv("KELM_BATCH");
-    return value && *value && String(value) != "0";
-}
-
-// KELM_STRICT set to anything but "", "0", "false", "no" or "off" (in any
-// case) asks for -strict.
-bool strict_asked_by_environment()
-{
-    const char* value = std::getenv("KELM_STRICT");
+    const char* value = std::getenv(name);
     if (!value)
         return false;
     String word = value;
@@ -492,7 +485,8 @@ void run_compilation(const String& base, const run_options& options)
         run_reachable_mode(*bdd_chart, log, files, options, impulse_outputs, reactions);
     // The error unwinds through files, which removes the held ones.
     if (options.strict && *warnings > 0)
-        kelm_fail("ERROR: -strict: " + std::to_string(*warnings) + (*warnings == 1 ? " warning turned into an error" : " warnings turned into errors") +
+        kelm_fail("ERROR: -strict: " + std::to_string(*warnings) +
+                  (*warnings == 1 ? " warning turned into an error" : " warnings turned into errors") +
                   ", no target file written");
 
     double seconds = chrono.Stop() / 1000.0;
@@ -556,8 +550,8 @@ int main(int argc, char** argv)
     }
     // The window keeps its boxes: only a command-line run reads the environment.
     run_options options;
-    options.batch = batch_asked_by_environment();
-    options.strict = strict_asked_by_environment();
+    options.batch = asked_by_environment("KELM_BATCH");
+    options.strict = asked_by_environment("KELM_STRICT");
     for (int i = 2; i < argc; ++i) {
         if (option_takes_value(argv[i])) {
             if (i + 1 == argc) {

@@ -45,7 +45,7 @@ const std::vector<option_row> option_table = {
     {"-show", section::messages, "-show", "progress lines on standard output",
      [](run_options& o, const String&) { o.show = true; }},
     {"-batch", section::messages, "-batch",
-     "messages on standard error only, never in a message box\n(the same when KELM_BATCH is set and not 0)",
+     "messages on standard error only, never in a message box\n(the same when KELM_BATCH is set and not 0, false, no or\noff)",
      [](run_options& o, const String&) { o.batch = true; }},
     {"-strict", section::messages, "-strict",
      "warnings are errors: no target file is written and the run\nends with status 1; steps never active and transitions never\n"

@@ -1,5 +1,5 @@
 // Batch mode on a real display (Xvfb): a command-line run with -batch, or
-// with KELM_BATCH set to anything but "" or "0", ends by itself with its
+// with KELM_BATCH set to anything but "", "0", "false", "no" or "off", ends by itself with its
 // messages on standard error only, where a plain run waits in a message box
 // for each of them; the window keeps its boxes whatever the environment says.
 #include "kelm_test_util.h"
@@ -48,6 +48,8 @@ TEST_F(BatchModeTest, MessagesGoToStandardErrorOnlyInBatchMode)
         {"KELM_BATCH=yes", {"door", "-vhdl"}, "yes", false, 0, open_renamed},
         {"KELM_BATCH=0 is no batch", {"door", "-vhdl"}, "0", true, 0, open_renamed},
         {"KELM_BATCH empty is no batch", {"door", "-vhdl"}, "", true, 0, open_renamed},
+        {"KELM_BATCH=false is no batch", {"door", "-vhdl"}, "false", true, 0, open_renamed},
+        {"KELM_BATCH=Off is no batch", {"door", "-vhdl"}, "Off", true, 0, open_renamed},
         {"a fatal error waits in a box", {"nochart", "-c"}, nullptr, true, 1, missing_chart},
         {"a fatal error in batch mode", {"nochart", "-c", "-batch"}, nullptr, false, 1, missing_chart},
     };
