@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -37,6 +38,30 @@ std::vector<String> tokens_of(const String& line)
 bool bits_only(const String& s)
 {
     return !s.empty() && s.find_first_not_of("01") == String::npos;
+}
+
+// Reads name=0/1 tokens, each name one of names and given once; named
+// receives the index and value of each. Returns "" or what is wrong, with
+// kind ("input", "output") and place (where the tokens stand) in the text.
+String named_values(const std::vector<String>& tokens, const std::vector<String>& names, const String& kind,
+                    const String& place, std::vector<std::pair<size_t, int>>& named)
+{
+    std::vector<bool> seen(names.size(), false);
+    for (const String& token : tokens) {
+        const size_t equal = token.find('=');
+        const String value = equal == String::npos ? String() : token.substr(equal + 1);
+        if (equal == String::npos || (value != "0" && value != "1"))
+            return "\"" + token + "\"" + place + " is not name=0 or name=1";
+        const String name = token.substr(0, equal);
+        const size_t k = std::find(names.begin(), names.end(), name) - names.begin();
+        if (k == names.size())
+            return "unknown " + kind + " \"" + name + "\"";
+        if (seen[k])
+            return kind + " \"" + name + "\" named twice";
+        seen[k] = true;
+        named.push_back({k, value == "1" ? 1 : 0});
+    }
+    return "";
 }
 
 String steps_text(const tpen_fichier& chart, const situation& S)
@@ -125,6 +150,36 @@ public:
             }
             out << (any ? "" : " none") << std::endl;
         }
+    }
+
+    // Compares the outputs expected after "=>" with those just written;
+    // writes the result when some are expected. True when one differs.
+    bool against_expected(const run_reaction& r, const std::vector<String>& names, const std::vector<int>& values)
+    {
+        if (r.expected.empty())
+            return false;
+        String met, differing;
+        for (const std::pair<String, int>& e : r.expected) {
+            const size_t j = std::find(names.begin(), names.end(), e.first) - names.begin();
+            const String got = value_text(j < names.size() ? values[j] : 2);
+            if (got == value_text(e.second))
+                met += " " + e.first + "=" + got;
+            else
+                differing +=
+                    "  output " + e.first + " differs: expected " + value_text(e.second) + ", got " + got + "\n";
+        }
+        if (differing.empty())
+            out << "  expected outputs met:" << met << std::endl;
+        else
+            out << differing;
+        return !differing.empty();
+    }
+
+    // A reaction not run checks none of its expected outputs.
+    void expected_not_checked(const run_reaction& r)
+    {
+        if (!r.expected.empty())
+            out << "  expected outputs not checked" << std::endl;
     }
 
     std::ostream& stream() { return out; }
@@ -231,14 +286,29 @@ String transitions_text(const tpen_fichier& chart, const situation& T)
 String lis_reactions(const tpen_fichier& chart, std::istream& in, std::vector<run_reaction>& reactions)
 {
     const std::vector<gt_declaration_variables>& inputs = chart.ma_table_inputs();
+    std::vector<String> input_names, output_names;
+    for (const gt_declaration_variables& input : inputs)
+        input_names.push_back(input.nom());
+    for (const gt_declaration_variables& output : chart.ma_table_outputs())
+        output_names.push_back(output.nom());
     std::vector<int> held(inputs.size(), 0);
     String text;
     for (int line = 1; std::getline(in, text); ++line) {
         const String where = "line " + std::to_string(line) + ": ";
+        // A byte-order mark, written by some editors, is not part of the first line.
+        if (line == 1 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            text.erase(0, 3);
         const size_t comment = text.find('#');
-        const std::vector<String> tokens = tokens_of(comment == String::npos ? text : text.substr(0, comment));
-        if (tokens.empty())
+        const String content = comment == String::npos ? text : text.substr(0, comment);
+        // The inputs, then after "=>" the outputs expected.
+        const size_t arrow = content.find("=>");
+        const String expected = arrow == String::npos ? String() : content.substr(arrow + 2);
+        const std::vector<String> tokens = tokens_of(content.substr(0, arrow));
+        const std::vector<String> outcome = tokens_of(expected);
+        if (tokens.empty() && arrow == String::npos)
             continue;
+        if (tokens.empty())
+            return where + "no inputs before \"=>\" (\"-\" keeps them)";
         run_reaction r;
         r.line = line;
         r.inputs = held;
@@ -248,21 +318,12 @@ String lis_reactions(const tpen_fichier& chart, std::istream& in, std::vector<ru
         const bool pairs = std::any_of(tokens.begin(), tokens.end(),
                                        [](const String& t) { return t.find('=') != String::npos; });
         if (pairs) {
-            for (const String& token : tokens) {
-                const size_t equal = token.find('=');
-                const String value = equal == String::npos ? String() : token.substr(equal + 1);
-                if (equal == String::npos || (value != "0" && value != "1"))
-                    return where + "\"" + token + "\" is not name=0 or name=1";
-                const String name = token.substr(0, equal);
-                bool known = false;
-                for (size_t k = 0; k < inputs.size(); ++k)
-                    if (inputs[k].nom() == name) {
-                        r.inputs[k] = value == "1";
-                        known = true;
-                    }
-                if (!known)
-                    return where + "unknown input \"" + name + "\"";
-            }
+            std::vector<std::pair<size_t, int>> named;
+            const String error = named_values(tokens, input_names, "input", "", named);
+            if (!error.empty())
+                return where + error;
+            for (const std::pair<size_t, int>& n : named)
+                r.inputs[n.first] = n.second;
         } else if (!(tokens.size() == 1 && tokens[0] == "-")) {
             String row;
             for (const String& token : tokens) {
@@ -275,6 +336,18 @@ String lis_reactions(const tpen_fichier& chart, std::istream& in, std::vector<ru
                        " inputs";
             for (size_t k = 0; k < inputs.size(); ++k)
                 r.inputs[k] = row[k] == '1';
+        }
+        if (arrow != String::npos) {
+            if (outcome.empty())
+                return where + "no output after \"=>\"";
+            if (expected.find("=>") != String::npos)
+                return where + "\"=>\" given twice";
+            std::vector<std::pair<size_t, int>> named;
+            const String error = named_values(outcome, output_names, "output", " after \"=>\"", named);
+            if (!error.empty())
+                return where + error;
+            for (const std::pair<size_t, int>& n : named)
+                r.expected.push_back({output_names[n.first], n.second});
         }
         held = r.inputs;
         reactions.push_back(r);
@@ -312,6 +385,7 @@ run_summary reactions_FBA_put(tpen_BDD_fichier& chart, const FBA& fba, const std
         const std::vector<int> chart_values = report.chart_values(r, X);
         if (report.against_assertions(chart_values)) {
             ++summary.not_run;
+            report.expected_not_checked(r);
             continue;
         }
         // Literal array of the automaton: state, next state, inputs.
@@ -335,6 +409,7 @@ run_summary reactions_FBA_put(tpen_BDD_fichier& chart, const FBA& fba, const std
                                  : "  the compiled automaton has no evolution")
                 << " from this situation for these inputs: reaction not run" << std::endl;
             ++summary.not_run;
+            report.expected_not_checked(r);
             continue;
         }
 
@@ -362,6 +437,8 @@ run_summary reactions_FBA_put(tpen_BDD_fichier& chart, const FBA& fba, const std
         for (int j = 0; j < actions; ++j)
             emitted.push_back(value_of(m, fba.get_action_emission(j), values));
         report.outputs(action_names, emitted);
+        if (report.against_expected(r, action_names, emitted))
+            ++summary.unexpected;
         X = Y;
     }
     out.flush();
@@ -400,6 +477,7 @@ run_summary reactions_equations_put(tpen_BDD_fichier& chart, const b_automaton& 
         report.begin(summary.reactions, r, X);
         if (report.against_assertions(report.chart_values(r, X))) {
             ++summary.not_run;
+            report.expected_not_checked(r);
             continue;
         }
         std::vector<int> values(m->Nb_vars(), 2);
@@ -427,6 +505,7 @@ run_summary reactions_equations_put(tpen_BDD_fichier& chart, const b_automaton& 
         if (!undecided.empty()) {
             out << "  the equations leave " << undecided << " undetermined: reaction not run" << std::endl;
             ++summary.not_run;
+            report.expected_not_checked(r);
             continue;
         }
         situation Y, entered, left;
@@ -449,6 +528,8 @@ run_summary reactions_equations_put(tpen_BDD_fichier& chart, const b_automaton& 
         for (int j = 0; j < automaton.nb_outputs(); ++j)
             emitted.push_back(values[2 * n + inputs + j]);
         report.outputs(automaton.output_names(), emitted);
+        if (report.against_expected(r, automaton.output_names(), emitted))
+            ++summary.unexpected;
         X = Y;
     }
     out.flush();

@@ -12,20 +12,26 @@
 #include <istream>
 #include <list>
 #include <ostream>
+#include <utility>
 #include <vector>
 
-// One reaction of the file: its line and one value (0 or 1) per declared input.
+// One reaction of the file: its line, one value (0 or 1) per declared input,
+// and the outputs expected after it, by name, in the order written.
 struct run_reaction {
     int line = 0;
     std::vector<int> inputs;
+    std::vector<std::pair<String, int>> expected;
 };
 
 // Reads one reaction per line: either name=0/1 pairs (a "bool" input not
 // named keeps its value of the previous reaction, 0 before the first one; an
 // "event" input not named is absent), or a row of 0/1, one per input in
 // declaration order (written apart or run together). A line holding "-"
-// names no input. "#" starts a comment; blank lines are skipped. Returns an
-// empty string, or "line <n>: <what is wrong>" for the first faulty line.
+// names no input. After the inputs, "=> name=0/1 ..." names outputs of the
+// chart and the values expected of them after the reaction. Each name is
+// given once on a line. "#" starts a comment; blank lines and a byte-order
+// mark at the start are skipped. Returns an empty string, or
+// "line <n>: <what is wrong>" for the first faulty line.
 String lis_reactions(const tpen_fichier& chart, std::istream& in, std::vector<run_reaction>& reactions);
 
 // What a run found beside the reactions themselves.
@@ -37,6 +43,8 @@ struct run_summary {
     // Reactions whose transient levels, found by firing the chart, do not end
     // where the automaton does; the automaton's result is written.
     int disagreements = 0;
+    // Reactions run whose outputs are not those expected after "=>".
+    int unexpected = 0;
 };
 
 // Default mode: the automaton gives the situation after each reaction and its

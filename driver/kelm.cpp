@@ -280,15 +280,23 @@ std::vector<run_reaction> read_reactions(const tpen_fichier& chart, const String
     if (!in)
         kelm_fail("ERROR: cannot read the reactions file \"" + run_file +
                   "\"\n    --> break compilation processing ...");
+    // A folder opens as a stream that reads as empty.
+    std::error_code no_throw;
+    if (std::filesystem::is_directory(run_file, no_throw))
+        kelm_fail("ERROR: the reactions file \"" + run_file +
+                  "\" is a folder\n    --> break compilation processing ...");
     const String error = lis_reactions(chart, in, reactions);
     if (!error.empty())
         kelm_fail("ERROR: reactions file \"" + run_file + "\", " + error +
                   "\n    --> break compilation processing ...");
+    if (reactions.empty())
+        report_warning("WARNING: the reactions file \"" + run_file + "\" holds no reaction");
     return reactions;
 }
 
 // Writes the report of -run into the .run file, and to standard output under
-// -show; warns when reactions were refused or their levels not shown.
+// -show; warns when reactions were refused or their levels not shown, and
+// fails when outputs differ from those the file expects.
 void write_run(target_files& files, const run_options& options, const std::function<run_summary(std::ostream&)>& run)
 {
     const String& run_file = *options.run_file;
@@ -304,6 +312,11 @@ void write_run(target_files& files, const run_options& options, const std::funct
         report_warning("WARNING: for " + std::to_string(summary.disagreements) + " of the " +
                        std::to_string(summary.reactions) + " reactions of \"" + run_file +
                        "\", firing the chart does not end where the automaton does (see the .run file)");
+    // Outputs other than expected fail the run as any error does, once the
+    // report is in place.
+    if (summary.unexpected)
+        kelm_fail("ERROR: " + std::to_string(summary.unexpected) + " of the " + std::to_string(summary.reactions) +
+                  " reactions of \"" + run_file + "\" do not give the expected outputs (see the .run file)");
 }
 
 // The default mode's automaton hands each writer the next states its row asks for.

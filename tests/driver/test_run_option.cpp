@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -356,5 +358,120 @@ TEST(RunOption, NewOutputsLeaveTheOthersUntouched)
             EXPECT_TRUE(file_exists(full.file(std::string(name) + ".run")));
             EXPECT_EQ(file_exists(full.file(std::string(name) + ".dot")), mode[0] != "-equational");
         }
+    }
+}
+
+// The edges of the file (a folder, an input named twice, nothing to run, a
+// byte-order mark) and the outputs expected after "=>", in both modes. A
+// file whose report is given beside it as plain (the same reactions without
+// "=>" or mark) must report the same bytes once the lines of the check are
+// taken out: the check adds lines and changes nothing else.
+TEST(RunOption, ExpectedOutputsAndFileEdges)
+{
+    struct Case {
+        const char* title;
+        const char* chart;
+        std::optional<std::string> reactions; // the file r.txt; none: a folder of that name
+        std::string plain;     // the same reactions without the check, or empty
+        std::vector<std::string> options;
+        int status;
+        std::string err;                 // found in standard error
+        std::vector<std::string> in_run; // found in the .run file, in this order
+        size_t reported;                 // reactions in the .run file
+        std::vector<std::string> files;
+    };
+    const std::string stop = "\n    --> break compilation processing ...\n";
+    const std::string refused = "ERROR: reactions file \"r.txt\", ";
+    const std::vector<std::string> no_run = {"door.gt", "door.log", "r.txt"};
+    const std::vector<std::string> door_run = {"door.gt", "door.log", "door.run", "r.txt"};
+    const std::vector<std::string> lift_run = {"lift.gt", "lift.log", "lift.run", "r.txt"};
+    const std::string no_reaction = "WARNING: the reactions file \"r.txt\" holds no reaction\n";
+    const std::string lift_differs = "WARNING: 1 of the 3 reactions of \"r.txt\" were not run (see the .run file)\n"
+                                     "ERROR: 2 of the 3 reactions of \"r.txt\" do not give the expected outputs (see "
+                                     "the .run file)\n";
+    const std::string lift_checked = "call=1 => motor_up=1 arrived=1\nup=1 down=1 => motor_up=1 # not run\n"
+                                     "call=1 up=0 => motor_down=1 motor_up=1\n";
+    const std::string lift_plain = "call=1\nup=1 down=1\ncall=1 up=0\n";
+    const std::vector<std::string> lift_differs_run = {
+        "  impulse outputs: arrived=1\n  output motor_up differs: expected 1, got 0\n\nreaction 2",
+        "  reaction not run\n  expected outputs not checked\n\nreaction 3",
+        "  impulse outputs: arrived=0\n  output motor_down differs: expected 1, got 0\n"};
+    const Case cases[] = {
+        {"reactions file is a folder", "door", {}, "", {}, 1, "ERROR: the reactions file \"r.txt\" is a folder" + stop,
+         {}, 0, no_run},
+        {"input named twice", "door", "open=1\ntick=1 open=0 tick=0\n", "", {}, 1,
+         refused + "line 2: input \"tick\" named twice" + stop, {}, 0, no_run},
+        {"unknown expected output", "door", "open=1 => motr=1\n", "", {"-equational"}, 1,
+         refused + "line 1: unknown output \"motr\"" + stop, {}, 0, no_run},
+        {"malformed expected output", "door", "\n\nopen=1 => motor=yes\n", "", {}, 1,
+         refused + "line 3: \"motor=yes\" after \"=>\" is not name=0 or name=1" + stop, {}, 0, no_run},
+        {"empty file", "door", "", "", {}, 0, no_reaction, {"run of door (reachable situations)\n"}, 0, door_run},
+        {"comments only", "door", "# nothing yet\n\n  # still nothing\n", "", {"-equational"}, 0, no_reaction,
+         {"run of door (equational mode)\n"}, 0, door_run},
+        {"byte-order mark", "door", "\xEF\xBB\xBF" "open=1\n-\n", "open=1\n-\n", {}, 0, "",
+         {"reaction 1 (line 1)\n  situation before: {0}\n  inputs: open=1 tick=0\n"}, 2, door_run},
+        // call moves the lift down (down=0): motor_down, and arrived on entering 12.
+        {"expected outputs met", "lift", "call=1 => motor_down=1 arrived=1\nup=1 => arrived=0 motor_up=0\n",
+         "call=1\nup=1\n", {}, 0, "",
+         {"  impulse outputs: arrived=1\n  expected outputs met: motor_down=1 arrived=1\n\nreaction 2",
+          "  impulse outputs: arrived=0\n  expected outputs met: arrived=0 motor_up=0\n"},
+         2, lift_run},
+        {"expected outputs met, equational", "lift", "call=1 => motor_down=1 arrived=1\n100 => arrived=0\n",
+         "call=1\n100\n", {"-equational"}, 0, "",
+         {"  registers after: X10=0 X11=0 X12=1\n  continuous outputs: motor_up=0 motor_down=1\n"
+          "  impulse outputs: arrived=1\n  expected outputs met: motor_down=1 arrived=1\n",
+          "  expected outputs met: arrived=0\n"},
+         2, lift_run},
+        // The run fails as any error does: the targets already written stay,
+        // the .doc, completed last, is not written.
+        {"expected outputs differ", "lift", lift_checked, lift_plain, {"-c", "-doc"}, 1, lift_differs,
+         lift_differs_run, 3, {"lift.c", "lift.gt", "lift.h", "lift.log", "lift.run", "r.txt"}},
+        {"expected outputs differ, equational", "lift", lift_checked, lift_plain, {"-equational"}, 1, lift_differs,
+         lift_differs_run, 3, lift_run},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string chart = c.chart;
+        auto run_in = [&](const scratch_dir& dir, const std::optional<std::string>& reactions) {
+            write_file(dir.file(chart + ".gt"), read_file(source_path("examples/" + chart + ".gt")));
+            if (reactions)
+                write_file(dir.file("r.txt"), *reactions);
+            else
+                std::filesystem::create_directory(dir.file("r.txt"));
+            std::vector<std::string> args = {chart, "-run", "r.txt"};
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            return run_kelm(dir.path(), args);
+        };
+        scratch_dir dir;
+        const run_result r = run_in(dir, c.reactions);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        if (c.err.find("WARNING") == std::string::npos) {
+            EXPECT_EQ(r.err.find("WARNING"), std::string::npos) << r.err;
+        }
+        if (c.err.find("break compilation") != std::string::npos) {
+            EXPECT_EQ(r.err.find("RECHERCHE"), std::string::npos) << "stopped before compiling";
+            EXPECT_EQ(r.err.find("EQU_MODE"), std::string::npos) << "stopped before compiling";
+        }
+        EXPECT_EQ(list_files(dir.path()), c.files);
+        const std::string run = file_exists(dir.file(chart + ".run")) ? read_file(dir.file(chart + ".run")) : "";
+        size_t from = 0;
+        for (const std::string& part : c.in_run) {
+            const size_t at = run.find(part, from);
+            EXPECT_NE(at, std::string::npos) << part << "\nnot in\n" << run;
+            from = at == std::string::npos ? from : at + part.size();
+        }
+        EXPECT_EQ(parse_run(run).size(), c.reported) << run;
+        if (c.plain.empty())
+            continue;
+        scratch_dir plain_dir;
+        const run_result plain = run_in(plain_dir, c.plain);
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        std::istringstream lines(run);
+        std::string line, without_check;
+        while (std::getline(lines, line))
+            if (line.rfind("  expected outputs ", 0) != 0 && line.rfind("  output ", 0) != 0)
+                without_check += line + "\n";
+        EXPECT_EQ(without_check, read_file(plain_dir.file(chart + ".run")));
     }
 }
