@@ -561,6 +561,14 @@ int main(int argc, char** argv)
         if (print_gnu_information(argv[i]))
             std::exit(0);
     }
+    // An option where the chart goes (kelm -c door): no chart of that name
+    // exists, so no log is made for it; the messages say the chart comes first.
+    run_options scratch;
+    const bool option_first = first.size() > 1 && first[0] == '-' &&
+                              (option_takes_value(argv[1]) || apply_option(scratch, argv[1])) &&
+                              !std::filesystem::exists(chart_base_name(first) + ".gt");
+    const String chart_first =
+        "kelm: \"" + first + "\" is an option: the chart comes first (kelm CHART " + first + " ...)";
     // The window keeps its boxes: only a command-line run reads the environment.
     run_options options;
     options.batch = asked_by_environment("KELM_BATCH");
@@ -578,10 +586,19 @@ int main(int argc, char** argv)
             continue;
         }
         if (!apply_option(options, argv[i])) {
-            std::cerr << "`" << argv[i] << "' option inconnue: tapez kelm -h pour en connaitre la liste" << std::endl
-                      << std::endl;
+            std::cerr << "`" << argv[i] << "' option inconnue: tapez kelm -h pour en connaitre la liste" << std::endl;
+            std::cerr << "kelm: unknown option \"" << argv[i] << "\": kelm --help lists the options" << std::endl;
+            if (option_first)
+                std::cerr << chart_first << std::endl;
+            std::cerr << std::endl;
             std::exit(1);
         }
+    }
+    if (option_first) {
+        std::cerr << "file " << chart_base_name(first) << ".gt not found !\n    --> break compilation processing ..."
+                  << std::endl;
+        std::cerr << chart_first << std::endl;
+        std::exit(1);
     }
     try {
         run_compilation(chart_base_name(first), options);

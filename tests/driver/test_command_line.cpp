@@ -58,9 +58,49 @@ TEST(CommandLine, UnknownOptionStopsBeforeAnyFile)
         run_result r = run_kelm(dir.path(), c.args);
         EXPECT_EQ(r.status, 1) << c.bad;
         EXPECT_EQ(r.out, "") << c.bad;
-        EXPECT_EQ(r.err, "`" + c.bad + "' option inconnue: tapez kelm -h pour en connaitre la liste\n\n");
+        EXPECT_EQ(r.err, "`" + c.bad + "' option inconnue: tapez kelm -h pour en connaitre la liste\n" +
+                             "kelm: unknown option \"" + c.bad + "\": kelm --help lists the options\n\n");
         EXPECT_EQ(user_files(dir), std::vector<std::string>{"door.gt"}) << c.bad;
     }
+}
+
+// An option typed where the chart goes: the French message of the case, a
+// line saying the chart comes first, status 1, and no file at all; a chart
+// whose name looks like an option is still a chart.
+TEST(CommandLine, OptionInTheChartsPlaceWritesNoFile)
+{
+    const std::string missing = "file -c.gt not found !\n    --> break compilation processing ...\n";
+    const std::string first = "kelm: \"-c\" is an option: the chart comes first (kelm CHART -c ...)\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"-c"}, missing + first},
+        {{"-c", "-vhdl"}, missing + first},
+        {{"-c", "door"},
+         "`door' option inconnue: tapez kelm -h pour en connaitre la liste\n"
+         "kelm: unknown option \"door\": kelm --help lists the options\n" +
+             first + "\n"},
+        {{"-run", "door"},
+         "`door' option inconnue: tapez kelm -h pour en connaitre la liste\n"
+         "kelm: unknown option \"door\": kelm --help lists the options\n"
+         "kelm: \"-run\" is an option: the chart comes first (kelm CHART -run ...)\n\n"},
+    };
+    for (const Case& c : cases) {
+        scratch_dir dir;
+        write_file(dir.file("door.gt"), door_chart);
+        run_result r = run_kelm(dir.path(), c.args);
+        EXPECT_EQ(r.status, 1) << c.args[0];
+        EXPECT_EQ(r.out, "") << c.args[0];
+        EXPECT_EQ(r.err, c.err) << c.args[0];
+        EXPECT_EQ(user_files(dir), std::vector<std::string>{"door.gt"}) << c.args[0];
+    }
+    // A chart named like an option compiles.
+    scratch_dir dir;
+    write_file(dir.file("-sc.gt"), door_chart);
+    run_result r = run_kelm(dir.path(), {"-sc", "-c"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(user_files(dir), (std::vector<std::string>{"-sc.c", "-sc.gt", "-sc.h", "-sc.log"}));
 }
 
 TEST(CommandLine, MissingChartLeavesAnEmptyLog)
@@ -68,7 +108,7 @@ TEST(CommandLine, MissingChartLeavesAnEmptyLog)
     struct Case {
         std::string argument;
         std::string base;
-    } cases[] = {{"chart", "chart"}, {"chart.gt", "chart"}, {"-sc", "-sc"}, {"a.gt.b", "a"}};
+    } cases[] = {{"chart", "chart"}, {"chart.gt", "chart"}, {"a.gt.b", "a"}};
     for (const Case& c : cases) {
         scratch_dir dir;
         run_result r = run_kelm(dir.path(), {c.argument, "-sc"});

@@ -248,7 +248,9 @@ TEST(RunOption, FileFormatAndErrors)
         {"file name missing", "door", "", {"-run"}, 1, no_file, {}, {"door.gt"}},
         {"file name missing after other options", "door", "", {"-c", "-run"}, 1, no_file, {}, {"door.gt"}},
         {"unknown option", "door", "", {"-run", "r.txt", "-svgx"}, 1,
-         "`-svgx' option inconnue: tapez kelm -h pour en connaitre la liste\n\n", {}, {"door.gt"}},
+         "`-svgx' option inconnue: tapez kelm -h pour en connaitre la liste\n"
+         "kelm: unknown option \"-svgx\": kelm --help lists the options\n\n",
+         {}, {"door.gt"}},
         {"file not found", "door", "", {"-run", "r.txt"}, 1,
          "ERROR: cannot read the reactions file \"r.txt\"\n    --> break compilation processing ...\n", {},
          {"door.gt", "door.log"}},
