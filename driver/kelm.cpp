@@ -50,9 +50,10 @@ String chart_base_name(const String& argument)
 
 void kelm_report(const String& text, bool batch)
 {
+    // Standard error first: a terminal then shows why the run waits on the box.
+    std::cerr << text << std::endl;
     if (!batch)
         fl_show_Smessages(text);
-    std::cerr << text << std::endl;
 }
 
 void kelm_fail(const String& text)

@@ -15,8 +15,8 @@ String chart_base_name(const String& argument);
 // which main reports.
 [[noreturn]] void run_compilation(const String& base, const run_options& options);
 
-// Shows text in the message box (but in batch mode), then writes it and a
-// line end to standard error.
+// Writes text and a line end to standard error, then shows it in the
+// message box (but in batch mode).
 void kelm_report(const String& text, bool batch);
 // Ends the run with text: throws the kelm_error that main reports (message
 // box, standard error, status 1).
