@@ -828,7 +828,7 @@ void bddpp_manager::Bdd_stats(std::ostream& out)
 
 void bddpp_manager::Bdd_var_reorder()
 {
-    report_diagnostic("bddpp_manager::Bdd_var_reorder(void) A FAIRE");
+    report_notice("bddpp_manager::Bdd_var_reorder(void) A FAIRE");
 }
 
 String bddpp_manager::Bdd_version() const

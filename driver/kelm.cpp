@@ -336,7 +336,7 @@ target_writers equational_writers(const b_automaton& a, const String& module, co
 void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files& files, const run_options& options,
                         const std::list<String>& impulse_outputs, const std::vector<run_reaction>& reactions)
 {
-    report_diagnostic("RECHERCHE PAR ETAT ACCESSIBLES demande");
+    report_notice("RECHERCHE PAR ETAT ACCESSIBLES demande");
     // The clean-up lines print the automaton's node count; its manager takes
     // the policy of the chart's.
     chart.man()->Set_node_numbers_observed(options.explain && options.clean_up());
@@ -377,7 +377,7 @@ void run_reachable_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files
 void run_equational_mode(tpen_BDD_fichier& chart, std::fstream& log, target_files& files, const run_options& options,
                          const std::list<String>& impulse_outputs, const std::vector<run_reaction>& reactions)
 {
-    report_diagnostic("EQU_MODE demande");
+    report_notice("EQU_MODE demande");
     if (options.explain)
         log << std::endl << "EFFECTIVE COMPILATION:" << std::endl;
     noms_inconnus_actions unknown_names;
@@ -450,6 +450,13 @@ void run_compilation(const String& base, const run_options& options)
         ++*warnings;
         kelm_report(text, batch);
     });
+
+    // -quiet: the progress lines and notices go nowhere; warnings and errors
+    // still reach standard error.
+    if (options.quiet) {
+        std::cout.rdbuf(nullptr);
+        set_notices_written(false);
+    }
 
     g_chrono chrono;
     chrono.Go();

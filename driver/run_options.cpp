@@ -51,6 +51,9 @@ const std::vector<option_row> option_table = {
      "warnings are errors: no target file is written and the run\nends with status 1; steps never active and transitions never\n"
      "fired are warnings too (also when KELM_STRICT is set and not\n0, false, no or off)",
      [](run_options& o, const String&) { o.strict = true; }},
+    {"-quiet", section::messages, "-quiet",
+     "nothing on standard output, and on standard error only the\nwarnings and the errors",
+     [](run_options& o, const String&) { o.quiet = true; }},
 };
 
 const option_row* option_named(const String& argument)

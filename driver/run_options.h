@@ -27,6 +27,8 @@ struct run_options {
     bool batch = false;
     // -strict: a run that writes a warning ends as an error, no target written.
     bool strict = false;
+    // Standard output silent, and standard error for warnings and errors.
+    bool quiet = false;
     bool svg = false;
     bool dot = false;
     // -run FILE.

@@ -54,7 +54,7 @@ Bddexpression::Bddexpression(Bddexpressionwood* wood, const bdd& var, const bdd&
     abstract = 0;
     this->var = var;
     name = (manager && var.node()) ? manager->Name_var_by_bdd(var) : String();
-    report_diagnostic("avec " + name);
+    report_notice("avec " + name);
     this->exp = exp;
     wood->learn_expression(this);
 }

@@ -11,6 +11,12 @@ warning_sink& installed_sink()
     return sink;
 }
 
+bool& notices_written()
+{
+    static bool written = true;
+    return written;
+}
+
 } // namespace
 
 void report_warning(const String& text)
@@ -30,4 +36,15 @@ warning_sink set_warning_sink(warning_sink sink)
 void report_diagnostic(const String& text)
 {
     std::cerr << text << std::endl;
+}
+
+void report_notice(const String& text)
+{
+    if (notices_written())
+        report_diagnostic(text);
+}
+
+bool set_notices_written(bool written)
+{
+    return std::exchange(notices_written(), written);
 }

@@ -19,6 +19,14 @@ void report_warning(const String& text);
 // empty function restores standard error. Returns the sink it replaces.
 warning_sink set_warning_sink(warning_sink sink);
 
+// A line of the run's own progress (the mode asked for, a stage's notice):
+// no warning and no error. Written as report_diagnostic writes, unless the
+// driver has silenced notices.
+void report_notice(const String& text);
+
+// Whether notices are written (true at the start); returns the former value.
+bool set_notices_written(bool written);
+
 // A message of the engine itself (a misuse of an internal call, a message of
 // a parser, of the BDD engine): the text, a line end, on standard error and
 // flushed; never shown to the user in a window. Written through std::cerr as

@@ -51,7 +51,7 @@ void equations_put(std::ostream& out, const synchronous_program& program, int le
     out << endl;
     if (w.outputs.empty())
         out << endl;
-    report_diagnostic("nb_var locale detecte: " + std::to_string(l));
+    report_notice("nb_var locale detecte: " + std::to_string(l));
     std::cout << "nb_var locale detecte: " << l << endl;
     if (l > 0)
         out << "var " << join(w.locals, ", ") << ", " << join(w.states, ", ") << ": bool;";

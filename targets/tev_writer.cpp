@@ -56,6 +56,6 @@ void TEV_put(const std::vector<std::ostream*>& files, const synchronous_program&
     if (program.kind == program_kind::situations)
         situations_put(out, program, settings.level);
     else
-        report_diagnostic("to do !");
+        report_notice("to do !");
     out.flush();
 }

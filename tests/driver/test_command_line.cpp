@@ -301,3 +301,55 @@ TEST(CommandLine, GnuHelpListsEveryOptionAndOnlyOptions)
         EXPECT_EQ(r.err.find("option inconnue"), std::string::npos) << o;
     }
 }
+
+// -quiet: nothing on standard output, only warnings and errors on standard
+// error, and the same files as a run without it.
+TEST(CommandLine, QuietKeepsWarningsErrorsAndFiles)
+{
+    std::string typo = door_chart;
+    typo.replace(typo.find(": \"open\""), 8, ": \"opne\"");
+    const std::string unknown = "WARNING: unknown variable \"opne\" in expression \"opne\", read as 0\n";
+    struct Case {
+        const char* what;
+        std::string chart;
+        std::vector<std::string> options;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"every trace of both modes", door_chart, {"-c", "-blif", "-lustre", "-tev", "-show", "-explain"}, 0, ""},
+        {"equational", door_chart, {"-equational", "-c", "-lustre", "-tev", "-doc", "-show"}, 0, ""},
+        {"a warning", typo, {"-c", "-show"}, 0, unknown},
+        {"a refused target", door_chart, {"-equational", "-sc", "-show"}, 0,
+         "SC generation is incompatible with the equationnal compilation mode\n"},
+        {"an error", "Name: door\n", {"-c"}, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir plain, quiet;
+        write_file(plain.file("door.gt"), c.chart);
+        write_file(quiet.file("door.gt"), c.chart);
+        std::vector<std::string> args = {"door"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const run_result p = run_kelm(plain.path(), args);
+        args.push_back("-quiet");
+        const run_result q = run_kelm(quiet.path(), args);
+        EXPECT_EQ(q.status, c.status);
+        EXPECT_EQ(p.status, c.status);
+        EXPECT_EQ(q.out, "");
+        if (c.status == 0) {
+            EXPECT_EQ(q.err, c.err);
+            EXPECT_NE(p.out, "");
+        } else {
+            // The error is the plain run's last message.
+            EXPECT_NE(q.err, "");
+            EXPECT_EQ(p.err.substr(p.err.size() - q.err.size()), q.err);
+        }
+        const std::vector<std::string> files = list_files(plain.path());
+        EXPECT_EQ(list_files(quiet.path()), files);
+        for (const std::string& f : files) {
+            if (f != "door.log" && f != "door.doc") {
+                EXPECT_EQ(read_file(quiet.file(f)), read_file(plain.file(f))) << f;
+            }
+        }
+    }
+}
