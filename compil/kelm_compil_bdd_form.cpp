@@ -229,7 +229,8 @@ int tpen_BDD_fichier::ident_evenement_etape(int s, const char* prefix, const cha
 {
     if (s < 0 || s >= source->nbr_etapes()) {
         kelm_internal_failure(String("ERREUR INTERNE 2 D'ACCES DANS '") + query + "()'\nacces a l'etape " +
-                              std::to_string(s) + " avec seulement " + std::to_string(source->nbr_etapes()) + " etapes!\n");
+                              std::to_string(s) + " avec seulement " + std::to_string(source->nbr_etapes()) +
+                              " etapes!\n");
     }
     return static_cast<int>(manager->Index_var_by_name(prefix + source->ma_table_etapes()[s].nom));
 }
@@ -303,8 +304,8 @@ bdd tpen_BDD_fichier::bdd_cond_action(int s, int k)
     int error = 0;
     const bdd f = manager->Parse_expression(text, &prio, &error);
     if (error != 0)
-        fatal("ERROR about the step :\"" + source->ma_table_etapes()[s].nom + "\":\n    action post-condition \"" + text +
-              "\" is unknown ...\n\n" + "  --> break compilation processing ...\n");
+        fatal("ERROR about the step :\"" + source->ma_table_etapes()[s].nom + "\":\n    action post-condition \"" +
+              text + "\" is unknown ...\n\n" + "  --> break compilation processing ...\n");
     note_noms_inconnus(text);
     return f;
 }

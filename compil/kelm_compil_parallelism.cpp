@@ -16,9 +16,10 @@ String tpen_BDD_fichier::check_interpreted_parallelism() const
                 const bdd R = manager->Bdd_and(ensemble, assertion_generale);
                 if (manager->Bdd_is_zero_tautologic(R))
                     continue;
-                result += "interpreted parallelism between t" + std::to_string(chart.num_grafcet_transition(*i)) + " (" +
-                          chart.ma_table_transitions()[*i].receptivite + ") and t" + std::to_string(chart.num_grafcet_transition(*j)) +
-                          " (" + chart.ma_table_transitions()[*j].receptivite + ") !\n";
+                result += "interpreted parallelism between t" + std::to_string(chart.num_grafcet_transition(*i)) +
+                          " (" + chart.ma_table_transitions()[*i].receptivite + ") and t" +
+                          std::to_string(chart.num_grafcet_transition(*j)) + " (" +
+                          chart.ma_table_transitions()[*j].receptivite + ") !\n";
             }
         }
     }

@@ -31,8 +31,9 @@ namespace {
 // lose the action, and the engine refuses an empty handle anyway.
 [[noreturn]] void untranslatable(const String& what)
 {
-    throw kelm_error("ERROR: " + what + " reads a variable unknown to the automaton (input_pre_, RE, FE or RTL) ...\n\n" +
-          "  --> break compilation processing ...\n");
+    throw kelm_error("ERROR: " + what +
+                     " reads a variable unknown to the automaton (input_pre_, RE, FE or RTL) ...\n\n" +
+                     "  --> break compilation processing ...\n");
 }
 
 bool is_empty(const bdd& f)
@@ -196,7 +197,8 @@ std::unique_ptr<FBA> normalise_FBA(tpen_BDD_fichier& chart, const std::set<int>&
     }
     const std::list<String> actions(names.begin(), names.end());
 
-    auto fba = std::make_unique<FBA>(chart.chart().mon_nom_module(), initial, inputs, actions, steps, chart.man()->Policy());
+    auto fba =
+        std::make_unique<FBA>(chart.chart().mon_nom_module(), initial, inputs, actions, steps, chart.man()->Policy());
 
     // Where node numbers are not observed, each action's emissions are joined
     // at the end, by halves.
@@ -787,8 +789,8 @@ std::unique_ptr<FBA> genere_FBA_symbolique(tpen_BDD_fichier& chart, std::ostream
                 // The partition changes the order in which the situations are
                 // found, which the trace and the progress lines of -show print:
                 // both keep the search by cases.
-                const bool partition =
-                    !traces.explain && !traces.show && chart.man()->Bdd_is_one_tautologic(chart.bdd_assertion_generale());
+                const bool partition = !traces.explain && !traces.show &&
+                                       chart.man()->Bdd_is_one_tautologic(chart.bdd_assertion_generale());
                 if (partition) {
                     try {
                         by_groups search(tables, *fba);

@@ -100,10 +100,13 @@ int PFI_symbolique(tpen_BDD_fichier& chart, const std::set<int>& X0, const std::
     evolutions->clear();
     if (chart.man()->Policy().fast()) {
         tpe_tables_pfi tables(chart);
-        auto dans = [](const std::set<int>& V, int size) { return V.empty() || (*V.begin() >= 0 && *V.rbegin() < size); };
+        auto dans = [](const std::set<int>& V, int size) {
+            return V.empty() || (*V.begin() >= 0 && *V.rbegin() < size);
+        };
         const int variables = chart.nombre_variables();
-        if (tables.utilisables() && dans(X0, chart.chart().nbr_etapes()) && dans(Ecp0, variables) && dans(Eca0, variables) &&
-            tables.que_des_fronts(bit_set::of(variables, Ecp0)) && tables.que_des_fronts(bit_set::of(variables, Eca0))) {
+        if (tables.utilisables() && dans(X0, chart.chart().nbr_etapes()) && dans(Ecp0, variables) &&
+            dans(Eca0, variables) && tables.que_des_fronts(bit_set::of(variables, Ecp0)) &&
+            tables.que_des_fronts(bit_set::of(variables, Eca0))) {
             std::vector<evolution_rapide> found;
             const int r = PFI_symbolique_rapide(tables, bit_set::of(chart.chart().nbr_etapes(), X0),
                                                 bit_set::of(variables, Ecp0), bit_set::of(variables, Eca0), found,
