@@ -192,18 +192,30 @@ struct target_writers {
     std::function<synchronous_program(const target_row& row)> program;
 };
 
-// The names that a file of the language writes in place of its reserved
-// ones, each reported once.
+// The names that a file of the language writes in place of the ones it
+// cannot write, each reported once.
 bdd_written_names renamings_for(const target_writers& writers, std::optional<target_language> language,
                                 const String& file)
 {
     bdd_written_names renamed;
     if (!language)
         return renamed;
-    for (const std::pair<String, String>& r : reserved_name_renamings(*language, writers.names)) {
-        report_warning("WARNING: \"" + r.first + "\" is a reserved name in " + target_language_name(*language) +
-                       ": written \"" + r.second + "\" in " + file);
-        renamed.insert(r);
+    const String in_language = target_language_name(*language);
+    for (const name_renaming& r : name_renamings(*language, writers.names)) {
+        String why;
+        switch (r.reason) {
+        case renaming_reason::reserved:
+            why = "is a reserved name in " + in_language;
+            break;
+        case renaming_reason::not_a_name:
+            why = "is not a name in " + in_language;
+            break;
+        case renaming_reason::case_clash:
+            why = "differs only by case from \"" + r.clashes_with + "\", which " + in_language + " does not tell apart";
+            break;
+        }
+        report_warning("WARNING: \"" + r.name + "\" " + why + ": written \"" + r.written + "\" in " + file);
+        renamed.emplace(r.name, r.written);
     }
     return renamed;
 }

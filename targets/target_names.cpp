@@ -2,13 +2,23 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 
 namespace {
 
+// Which names a language reads as one identifier.
+enum class identifier_rule {
+    c,      // letters, digits and "_", not a digit first
+    letter, // letters, digits and "_", a letter first
+    vhdl,   // as letter, and no "__" nor a trailing "_"
+    blif,   // any characters but blanks, "#" (a comment) and "\\" (a continuation)
+};
+
 struct language_table {
     const char* name;
     bool ignores_case;
+    identifier_rule rule;
     std::set<String> words;
 };
 
@@ -21,6 +31,7 @@ const language_table& table_of(target_language language)
         {
             "C",
             false,
+            identifier_rule::c,
             {"auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum", "extern",
              "float", "for", "goto", "if", "inline", "int", "long", "register", "restrict", "return", "short", "signed",
              "sizeof", "static", "struct", "switch", "typedef", "union", "unsigned", "void", "volatile", "while",
@@ -33,6 +44,7 @@ const language_table& table_of(target_language language)
         {
             "Arduino",
             false,
+            identifier_rule::c,
             {// C++
              "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
              "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval", "constexpr",
@@ -64,6 +76,7 @@ const language_table& table_of(target_language language)
         {
             "VHDL",
             true,
+            identifier_rule::vhdl,
             {"abs", "access", "after", "alias", "all", "and", "architecture", "array", "assert", "assume",
              "assume_guarantee", "attribute", "begin", "block", "body", "buffer", "bus", "case", "component",
              "configuration", "constant", "context", "cover", "default", "disconnect", "downto", "else", "elsif", "end",
@@ -80,6 +93,7 @@ const language_table& table_of(target_language language)
         {
             "Lustre",
             false,
+            identifier_rule::letter,
             {"and", "assert", "body", "bool", "const", "current", "div", "else", "end", "enum", "extern", "false",
              "fby", "float", "function", "if", "include", "int", "is", "let", "merge", "mod", "model", "needs", "node",
              "nor", "not", "of", "operator", "or", "package", "pre", "provides", "real", "returns", "step", "struct",
@@ -89,6 +103,7 @@ const language_table& table_of(target_language language)
         {
             "Esterel",
             false,
+            identifier_rule::letter,
             {"abort", "and", "await", "call", "case", "combine", "constant", "do", "each", "else", "elsif", "emit",
              "end", "every", "exec", "exit", "false", "function", "halt", "handle", "if", "immediate", "in", "input",
              "inputoutput", "loop", "module", "not", "nothing", "or", "output", "pause", "positive", "pre", "present",
@@ -100,14 +115,17 @@ const language_table& table_of(target_language language)
         {
             "Vemo",
             false,
+            identifier_rule::c,
             {"module", "Input", "Output", "local", "Mealy", "Machine", "Register", "end", "and", "or", "not"}},
         {
             "TEV",
             false,
+            identifier_rule::c,
             {"state", "inputs", "locals", "initial", "transition", "definitions", "and", "or", "not"}},
         {
             "Verilog",
             false,
+            identifier_rule::c,
             {// Verilog-2005
              "always", "and", "assign", "automatic", "begin", "buf", "bufif0", "bufif1", "case", "casex", "casez",
              "cell", "cmos", "config", "deassign", "default", "defparam", "design", "disable", "edge", "else", "end",
@@ -141,6 +159,9 @@ const language_table& table_of(target_language language)
              // The clock and reset ports, and the sink of the signals that
              // nothing reads.
              "clk", "reset", "unused"}},
+        {"BLIF", false, identifier_rule::blif, {}},
+        // The signals of an SC circuit are Esterel's.
+        {"SC", false, identifier_rule::letter, {}},
     };
     return tables[static_cast<int>(language)];
 }
@@ -161,6 +182,65 @@ bool is_reserved(const language_table& table, const String& name)
     return table.words.count(key(table, name)) > 0;
 }
 
+bool is_letter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A character that may stand inside an identifier of the language.
+bool is_name_character(identifier_rule rule, char c)
+{
+    if (rule == identifier_rule::blif)
+        return c != ' ' && c != '\t' && c != '#' && c != '\\';
+    return is_letter(c) || is_digit(c) || c == '_';
+}
+
+bool is_legal(identifier_rule rule, const String& name)
+{
+    if (name.empty())
+        return false;
+    for (char c : name)
+        if (!is_name_character(rule, c))
+            return false;
+    switch (rule) {
+    case identifier_rule::c:
+        return !is_digit(name.front());
+    case identifier_rule::letter:
+        return is_letter(name.front());
+    case identifier_rule::vhdl:
+        return is_letter(name.front()) && name.back() != '_' && name.find("__") == String::npos;
+    case identifier_rule::blif:
+        return true;
+    }
+    return true;
+}
+
+// The identifier of the language that stands for a name it cannot read.
+String legal_form(identifier_rule rule, const String& name)
+{
+    String form;
+    for (char c : name) {
+        const char written = is_name_character(rule, c) ? c : '_';
+        if (rule == identifier_rule::vhdl && written == '_' && !form.empty() && form.back() == '_')
+            continue;
+        form += written;
+    }
+    if (rule == identifier_rule::vhdl && !form.empty() && form.back() == '_')
+        form.pop_back();
+    if (form.empty())
+        return "n";
+    if (is_digit(form.front()) && rule != identifier_rule::blif)
+        return "n_" + form;
+    if (form.front() == '_' && (rule == identifier_rule::letter || rule == identifier_rule::vhdl))
+        return "n" + form;
+    return form;
+}
+
 } // namespace
 
 const char* target_language_name(target_language language)
@@ -168,23 +248,61 @@ const char* target_language_name(target_language language)
     return table_of(language).name;
 }
 
-std::vector<std::pair<String, String>> reserved_name_renamings(target_language language,
-                                                                const std::vector<String>& names)
+std::vector<name_renaming> name_renamings(target_language language, const std::vector<String>& names)
 {
     const language_table& table = table_of(language);
     std::set<String> taken;
     for (const String& name : names)
         taken.insert(key(table, name));
-    std::vector<std::pair<String, String>> renamings;
-    std::set<String> renamed;
+    auto is_free = [&](const String& written) {
+        return !is_reserved(table, written) && !taken.count(key(table, written));
+    };
+    // The first free spelling of base + "_kw", "_kw2", "_kw3"...
+    auto with_kw = [&](const String& base) {
+        String written = base + "_kw";
+        for (int k = 2; !is_free(written); k++)
+            written = base + "_kw" + std::to_string(k);
+        return written;
+    };
+    // The first free spelling of base, base + "_2", "_3"...
+    auto numbered = [&](const String& base) {
+        String written = base;
+        for (int k = 2; !is_free(written); k++)
+            written = base + "_" + std::to_string(k);
+        return written;
+    };
+    std::vector<name_renaming> renamings;
+    std::set<String> seen;
+    // The spelling of the first name of each key that keeps its bytes.
+    std::map<String, String> kept;
     for (const String& name : names) {
-        if (!is_reserved(table, name) || !renamed.insert(name).second)
+        if (!seen.insert(name).second)
             continue;
-        String written = name + "_kw";
-        for (int k = 2; is_reserved(table, written) || taken.count(key(table, written)); k++)
-            written = name + "_kw" + std::to_string(k);
-        taken.insert(key(table, written));
-        renamings.emplace_back(name, written);
+        name_renaming r{name, "", renaming_reason::reserved, ""};
+        if (!is_legal(table.rule, name)) {
+            r.reason = renaming_reason::not_a_name;
+            const String form = legal_form(table.rule, name);
+            r.written = is_reserved(table, form) ? with_kw(form) : numbered(form);
+        } else if (is_reserved(table, name)) {
+            r.written = with_kw(name);
+        } else {
+            auto first = kept.emplace(key(table, name), name).first;
+            if (first->second == name)
+                continue;
+            r.reason = renaming_reason::case_clash;
+            r.clashes_with = first->second;
+            r.written = numbered(name);
+        }
+        taken.insert(key(table, r.written));
+        renamings.push_back(r);
     }
     return renamings;
+}
+
+std::vector<std::pair<String, String>> renaming_pairs(const std::vector<name_renaming>& renamings)
+{
+    std::vector<std::pair<String, String>> pairs;
+    for (const name_renaming& r : renamings)
+        pairs.emplace_back(r.name, r.written);
+    return pairs;
 }

@@ -22,7 +22,7 @@ const std::vector<target_row> rows = {
     //   prints node numbers, builds nodes, completed by run time,
     //   help, help rank, window rank, window label, flavour, name warning
     {target_id::sc, "-sc", {".sc"}, SC_put, N::enlarged,
-     std::nullopt, std::nullopt, E::refused, "SC generation is incompatible with the equationnal compilation mode",
+     L::sc, std::nullopt, E::refused, "SC generation is incompatible with the equationnal compilation mode",
      U::covers, U::none, false, false, false,
      "SC circuit for the Esterel tool chain (.sc; not with\n-equational)", 0, 7, "sc", std::nullopt},
     // The equational TEV writer writes no name, nor any function.
@@ -36,7 +36,7 @@ const std::vector<target_row> rows = {
      L::lustre, L::lustre, E::written, nullptr, U::covers, U::covers, false, false, false,
      "Lustre node (.lus)", 2, 1, "lustre", std::nullopt},
     {target_id::blif, "-blif", {".blif"}, BLIF_put, N::netlist,
-     std::nullopt, std::nullopt, E::written, nullptr, U::covers, U::node_network, true, false, false,
+     L::blif, L::blif, E::written, nullptr, U::covers, U::node_network, true, false, false,
      "BLIF netlist (.blif)", 5, 4, "blif", std::nullopt},
     {target_id::vm, "-vm", {".vm"}, Vemo_put, N::enlarged,
      L::vemo, L::vemo, E::written, nullptr, U::covers, U::covers, false, false, false,

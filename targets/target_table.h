@@ -2,7 +2,7 @@
 // the automaton, in the order a run writes them. The command line's options,
 // the --help lines of the targets, the window's boxes and the writing order
 // all come from this table; a new target is a row here, its writer and, when
-// its language reserves names, a table in target_names.cpp.
+// its language reserves or refuses names, a table in target_names.cpp.
 //
 // Node numbers are output: the equational writers marked prints_node_numbers
 // print the numbers of the nodes that exist when they run, so a writer that
@@ -64,8 +64,9 @@ struct target_row {
     target_writer writer;
     // The default mode's automaton hands the writer these next states.
     next_state_form reachable_next;
-    // The language whose reserved names the file renames, in the default and
-    // in the equational mode; none where the file writes no chart name as it is.
+    // The language whose identifiers the file writes (target_names.h), in the
+    // default and in the equational mode; none where the file writes every
+    // name as it is.
     std::optional<target_language> language;
     std::optional<target_language> equational_language;
     in_equational_mode equational;
@@ -86,15 +87,15 @@ struct target_row {
     // nullptr: the window has no box for the target.
     const char* window_label;
     std::optional<target_flavour> flavour;
-    // A warning about the names of the file beyond its reserved ones, or "":
+    // A warning about the names of the file beyond its renamed ones, or "":
     // names are the module's then every name the file writes, renamed the
-    // reserved names' renamings, file the file's name in messages.
+    // renamings of target_names.h, file the file's name in messages.
     String (*name_warning)(const std::vector<String>& names, const bdd_written_names& renamed,
                            const String& file) = nullptr;
 };
 
-// Writes the files of a row from program, the reserved names of its
-// language written as renamed gives them.
+// Writes the files of a row from program, the names that its language
+// cannot write as they are written as renamed gives them.
 void write_target(const target_row& row, const std::vector<std::ostream*>& files, const synchronous_program& program,
                   const writer_settings& settings, const bdd_written_names& renamed = {});
 

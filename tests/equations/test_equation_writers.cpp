@@ -422,7 +422,7 @@ TEST(EquationWriters, ReservedNamesWrittenAsIfTheyWereTheWrittenOnes)
     for (const char* module : {"process", "module", "int"}) {
         for (const Case& c : cases) {
             std::unique_ptr<b_automaton> automaton = reserved_automaton(same_names);
-            const auto renamings = reserved_name_renamings(c.language, automaton->names_in_targets(module));
+            const auto renamings = renaming_pairs(name_renamings(c.language, automaton->names_in_targets(module)));
             ASSERT_FALSE(renamings.empty()) << c.writer;
             const bdd_written_names renamed(renamings.begin(), renamings.end());
             auto written_name = [&renamed](const String& n) {
@@ -431,7 +431,7 @@ TEST(EquationWriters, ReservedNamesWrittenAsIfTheyWereTheWrittenOnes)
             };
             std::unique_ptr<b_automaton> expected = reserved_automaton(written_name);
             ASSERT_TRUE(
-                reserved_name_renamings(c.language, expected->names_in_targets(written_name(module))).empty());
+                name_renamings(c.language, expected->names_in_targets(written_name(module))).empty());
             EXPECT_EQ(written(*automaton,
                               [&](const b_automaton& b, std::ostream& out) { c.put(b, out, module, renamed); }),
                       written(*expected, [&](const b_automaton& b, std::ostream& out) {

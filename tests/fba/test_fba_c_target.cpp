@@ -37,7 +37,7 @@ const target_case c_cases[] = {
 // The written names of a file of the language, as the driver passes them.
 bdd_written_names renamings(const FBA& fba, target_language language)
 {
-    const auto r = reserved_name_renamings(language, fba.names_in_targets());
+    const auto r = renaming_pairs(name_renamings(language, fba.names_in_targets()));
     return bdd_written_names(r.begin(), r.end());
 }
 

@@ -20,6 +20,13 @@ using renamings = std::vector<std::pair<String, String>>;
 
 } // namespace
 
+// Failures show the renamings in words.
+void PrintTo(const name_renaming& r, std::ostream* out)
+{
+    *out << "{\"" << r.name << "\" -> \"" << r.written << "\", reason " << static_cast<int>(r.reason) << ", \""
+         << r.clashes_with << "\"}";
+}
+
 TEST(TargetNames, ReservedNamesAndTheirWrittenNames)
 {
     const target_language c = target_language::c, arduino = target_language::arduino,
@@ -85,7 +92,65 @@ TEST(TargetNames, ReservedNamesAndTheirWrittenNames)
           {"unused", "unused_kw"}}},
     };
     for (const Case& k : cases)
-        EXPECT_EQ(reserved_name_renamings(k.language, k.names), k.expected) << k.what;
+        EXPECT_EQ(renaming_pairs(name_renamings(k.language, k.names)), k.expected) << k.what;
+}
+
+TEST(TargetNames, NamesThatAreNoIdentifierAndCaseClashes)
+{
+    using L = target_language;
+    const renaming_reason no = renaming_reason::not_a_name, kw = renaming_reason::reserved,
+                          cased = renaming_reason::case_clash;
+    struct Case {
+        const char* what;
+        L language;
+        std::vector<String> names;
+        std::vector<name_renaming> expected;
+    } cases[] = {
+        {"legal names keep their bytes", L::vhdl, {"door", "X0", "X0next", "open_valve", "a_1"}, {}},
+        {"each refused character becomes _", L::c, {"m", "valve.open", "a,b", "sp ace", "o#k", "x;y"},
+         {{"valve.open", "valve_open", no, ""},
+          {"a,b", "a_b", no, ""},
+          {"sp ace", "sp_ace", no, ""},
+          {"o#k", "o_k", no, ""},
+          {"x;y", "x_y", no, ""}}},
+        {"a leading digit takes n_, in every language but BLIF", L::verilog, {"m", "1st_sensor", "2"},
+         {{"1st_sensor", "n_1st_sensor", no, ""}, {"2", "n_2", no, ""}}},
+        {"C-like languages accept a leading _", L::arduino, {"m", "_lead", "a__b_"}, {}},
+        {"letter-first languages put n before a leading _", L::esterel, {"m", "_lead", "__x"},
+         {{"_lead", "n_lead", no, ""}, {"__x", "n__x", no, ""}}},
+        {"Lustre and SC want a letter first too", L::lustre, {"m", "_lead"}, {{"_lead", "n_lead", no, ""}}},
+        {"SC", L::sc, {"m", "9", "a.b"}, {{"9", "n_9", no, ""}, {"a.b", "a_b", no, ""}}},
+        {"VHDL merges runs of _ and drops a trailing one", L::vhdl, {"m", "a__b_", "a..b", "_x", "x_", "__", "1_"},
+         {{"a__b_", "a_b", no, ""},
+          {"a..b", "a_b_2", no, ""},
+          {"_x", "n_x", no, ""},
+          {"x_", "x", no, ""},
+          {"__", "n", no, ""},
+          {"1_", "n_1", no, ""}}},
+        {"the empty name", L::c, {"m", ""}, {{"", "n", no, ""}}},
+        {"BLIF refuses blanks, # and the continuation only", L::blif,
+         {"m", "valve.open", "1st", "a,b", "sp ace", "o#k", "back\\", "_x", ""},
+         {{"sp ace", "sp_ace", no, ""}, {"o#k", "o_k", no, ""}, {"back\\", "back_", no, ""}, {"", "n", no, ""}}},
+        {"a legal form that the file has takes _2", L::c, {"m", "a_b", "a.b", "a,b", "a_b_2"},
+         {{"a.b", "a_b_3", no, ""}, {"a,b", "a_b_4", no, ""}}},
+        {"the earlier written form is taken too", L::verilog, {"m", "a.b", "a,b"},
+         {{"a.b", "a_b", no, ""}, {"a,b", "a_b_2", no, ""}}},
+        {"a legal form that is reserved takes _kw", L::vhdl, {"m", "in.", "signal_kw", ".signal"},
+         {{"in.", "in_kw", no, ""}, {".signal", "n_signal", no, ""}}},
+        {"a reserved legal form whose _kw is taken", L::vhdl, {"m", "in.", "IN_KW"}, {{"in.", "in_kw2", no, ""}}},
+        {"VHDL: names that differ only by case", L::vhdl, {"m", "Start", "start", "START", "start"},
+         {{"start", "start_2", cased, "Start"}, {"START", "START_3", cased, "Start"}}},
+        {"VHDL: a case clash meets a name of the file", L::vhdl, {"m", "Start", "start", "start_2"},
+         {{"start", "start_3", cased, "Start"}}},
+        {"VHDL: a step variable is an earlier name", L::vhdl, {"m", "X1", "x1"}, {{"x1", "x1_2", cased, "X1"}}},
+        {"VHDL: a legal form meets another name by case", L::vhdl, {"m", "Valve_open", "valve.open"},
+         {{"valve.open", "valve_open_2", no, ""}}},
+        {"VHDL: a reserved word in another case is reserved, not a clash", L::vhdl, {"m", "Open", "open"},
+         {{"Open", "Open_kw", kw, ""}, {"open", "open_kw2", kw, ""}}},
+        {"other languages tell case apart", L::c, {"m", "Start", "start"}, {}},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(name_renamings(k.language, k.names), k.expected) << k.what;
 }
 
 TEST(TargetNames, LanguageNamesOfTheMessages)
@@ -95,6 +160,7 @@ TEST(TargetNames, LanguageNamesOfTheMessages)
         {target_language::vhdl, "VHDL"},     {target_language::lustre, "Lustre"},
         {target_language::esterel, "Esterel"}, {target_language::vemo, "Vemo"},
         {target_language::tev, "TEV"},       {target_language::verilog, "Verilog"},
+        {target_language::blif, "BLIF"},     {target_language::sc, "SC"},
     };
     for (const auto& k : cases)
         EXPECT_STREQ(target_language_name(k.first), k.second);
@@ -185,11 +251,11 @@ TEST(TargetNames, FbaWritersWriteTheReservedNamesAsIfTheyWereTheWrittenOnes)
         names.inputs.push_back(FSM_input(pure, "Register"));
         auto fba = build(names);
         for (const Case& k : cases) {
-            const renamings r = reserved_name_renamings(k.language, fba->names_in_targets());
+            const renamings r = renaming_pairs(name_renamings(k.language, fba->names_in_targets()));
             ASSERT_FALSE(r.empty()) << k.writer;
             chart written_names = with_written_names(names, r);
             auto expected_fba = build(written_names);
-            ASSERT_TRUE(reserved_name_renamings(k.language, expected_fba->names_in_targets()).empty()) << k.writer;
+            ASSERT_TRUE(name_renamings(k.language, expected_fba->names_in_targets()).empty()) << k.writer;
             std::ostringstream with_renamings, with_written;
             k.put(*fba, with_renamings, as_map(r));
             k.put(*expected_fba, with_written, {});
