@@ -534,6 +534,12 @@ void run_compilation(const String& base, const run_options& options)
         files.finish(".doc", line.str());
     }
     files.commit();
+    // The equational mode writes no .dot (a warning says so): a drawing left
+    // by an earlier run would pass for this one's.
+    if (options.equational && options.dot) {
+        std::error_code ignored;
+        std::filesystem::remove(base + ".dot", ignored);
+    }
     std::exit(files.failed ? 1 : 0);
 }
 

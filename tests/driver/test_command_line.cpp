@@ -353,3 +353,29 @@ TEST(CommandLine, QuietKeepsWarningsErrorsAndFiles)
         }
     }
 }
+
+// -dot in the equational mode writes no drawing: one left by an earlier run
+// goes, unless the run fails (-strict keeps every file as it was).
+TEST(CommandLine, EquationalDotLeavesNoStaleDrawing)
+{
+    struct Case {
+        std::vector<std::string> options;
+        int status;
+        bool stale_kept;
+    } cases[] = {
+        {{"-dot", "-equational"}, 0, false},
+        {{"-dot", "-equational", "-c"}, 0, false},
+        {{"-dot", "-equational", "-strict"}, 1, true},
+        {{"-equational", "-c"}, 0, true},
+    };
+    for (const Case& c : cases) {
+        scratch_dir dir;
+        write_file(dir.file("door.gt"), door_chart);
+        write_file(dir.file("door.dot"), "digraph stale {}\n");
+        std::vector<std::string> args = {"door"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const run_result r = run_kelm(dir.path(), args);
+        EXPECT_EQ(r.status, c.status) << c.options.back();
+        EXPECT_EQ(file_exists(dir.file("door.dot")), c.stale_kept) << c.options.back();
+    }
+}
