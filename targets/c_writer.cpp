@@ -100,25 +100,38 @@ void equations_put(std::ostream& c_file, std::ostream& h_file, const synchronous
     c_file << "{" << endl;
     if (!w.locals.empty())
         c_file << "  int " << join(w.locals, ", ", p) << ";" << endl << endl;
-    std::ostringstream definitions;
-    if (!program.assignments.empty()) {
-        definitions << "  /* internal definitions */" << endl;
-        network_put(definitions, program, array, p);
-        definitions << endl;
-    }
-    const std::string body = definitions.str();
-    c_file << "  int " << array << "[" << node_array_size(body, array, '[') << "];" << endl;
-    c_file << body;
-    if (n > 0) {
-        c_file << "  /* internal transitions */" << endl;
-        for (size_t i = 0; i < n; i++)
-            c_file << "  " << p << w.states[i] << "= " << p << w.nexts[i] << ";" << endl;
-        c_file << endl;
-    }
+    const C_definitions definitions =
+        C_definitions_of(program, array, [&](std::ostream& out) { network_put(out, program, array, p); });
+    c_file << "  int " << array << "[" << definitions.array_size << "];" << endl;
+    c_file << definitions.text;
+    C_transitions_put(c_file, w, p);
     c_file << "}" << endl << endl;
 }
 
 } // namespace
+
+C_definitions C_definitions_of(const synchronous_program& program, const String& array,
+                               const std::function<void(std::ostream& out)>& network)
+{
+    std::ostringstream definitions;
+    if (!program.assignments.empty()) {
+        definitions << "  /* internal definitions */" << endl;
+        network(definitions);
+        definitions << endl;
+    }
+    const std::string text = definitions.str();
+    return {text, node_array_size(text, array, '[')};
+}
+
+void C_transitions_put(std::ostream& out, const written_names& w, const String& prefix)
+{
+    if (w.states.empty())
+        return;
+    out << "  /* internal transitions */" << endl;
+    for (size_t i = 0; i < w.states.size(); i++)
+        out << "  " << prefix << w.states[i] << "= " << prefix << w.nexts[i] << ";" << endl;
+    out << endl;
+}
 
 String C_network_value(std::ostream& out, bddpp_manager& manager, const bdd& f, const String& array,
                        const String& prefix)

@@ -151,14 +151,9 @@ void equations_put(std::ostream& out, const synchronous_program& program)
         out << ";" << endl;
         out << endl;
     }
-    std::ostringstream definitions;
-    if (!program.assignments.empty()) {
-        definitions << "  /* internal definitions */" << endl;
-        network_put(definitions, program, array, p);
-        definitions << endl;
-    }
-    const std::string body = definitions.str();
-    out << "  int " << array << "[" << node_array_size(body, array, '[') << "];" << endl;
+    const C_definitions definitions =
+        C_definitions_of(program, array, [&](std::ostream& o) { network_put(o, program, array, p); });
+    out << "  int " << array << "[" << definitions.array_size << "];" << endl;
     out << endl;
     out << "  /* user before() function call */" << endl;
     out << "  my_before();" << endl;
@@ -167,13 +162,8 @@ void equations_put(std::ostream& out, const synchronous_program& program)
     for (const String& x : w.inputs)
         out << "  " << p << x << "=" << x << "();" << endl;
     out << endl;
-    out << body;
-    if (n > 0) {
-        out << "  /* internal transitions */" << endl;
-        for (size_t i = 0; i < n; i++)
-            out << "  " << p << w.states[i] << "= " << p << w.nexts[i] << ";" << endl;
-        out << endl;
-    }
+    out << definitions.text;
+    C_transitions_put(out, w, p);
     out << "  /* user after() function call */" << endl;
     out << "  my_after();" << endl;
     out << "}" << endl;
